@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -22,15 +23,16 @@ void BM_MixerMix32Voices(benchmark::State& state) {
         mixer.Play(clips.back(), 0.8f, 0.5f + 0.03f * i, true);
     }
     std::vector<float> out(2 * kFrames);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         mixer.Mix(out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    // Share of one core spent mixing while playing in real time: time per buffer / buffer duration.
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Share of one core spent mixing while playing in real time: time per buffer over the buffer's duration.
     constexpr double kBufferSeconds = static_cast<double>(kFrames) / engine::kMixRate;
-    state.counters["core_pct"] = benchmark::Counter(
-        kBufferSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core_pct"] = 100.0 * elapsed / (static_cast<double>(state.iterations()) * kBufferSeconds);
 }
 BENCHMARK(BM_MixerMix32Voices);
 

@@ -1,0 +1,50 @@
+#pragma once
+// Headless runtime: a world stepped with a fixed frame time, no window, no audio device, a temporary
+// data folder and the captured log. Tests and the scenario runner drive the game through it.
+#include <functional>
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+struct HeadlessOptions {
+    float frameTime = 1.0f / 60.0f;
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    /// Empty: a fresh temporary folder, removed again when the runtime ends.
+    std::string dataFolder;
+    bool echoLog = false;
+};
+
+class HeadlessRuntime {
+public:
+    explicit HeadlessRuntime(HeadlessOptions opts = {});
+    ~HeadlessRuntime();
+
+    World& GetWorld() { return *m_World; }
+    const HeadlessOptions& Options() const { return m_Options; }
+    const std::string& DataFolderPath() const { return m_DataFolder; }
+
+    void StepFrame();
+    void StepFrames(int n);
+    /// Steps until `cond` holds (checked after each frame); false when `maxFrames` ran out first.
+    bool StepUntil(const std::function<bool()>& cond, int maxFrames);
+    void StepSeconds(float seconds);
+
+    // Injected input: screen pixels, origin bottom-left, y up. Takes effect on the next frame.
+    void TouchDown(int finger, glm::vec2 pos);
+    void TouchMove(int finger, glm::vec2 pos);
+    void TouchUp(int finger, glm::vec2 pos);
+    void PressKey(Key k);
+
+private:
+    HeadlessOptions m_Options;
+    std::string m_DataFolder;
+    bool m_OwnsDataFolder = false;
+    std::unique_ptr<World> m_World;
+};
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// Small persistent key/value store (ints, floats, strings) under Unicode text keys. Writes only reach
+// the disk on Save(), which replaces the file atomically: a crash leaves the old or the new file.
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class SettingsStore {
+public:
+    /// The store the game uses, backed by "settings.json" in the data folder.
+    static SettingsStore& Instance();
+
+    /// Loads `path`; a file that cannot be parsed is moved aside as path + ".corrupt-" + timestamp,
+    /// a warning is logged, and the store starts empty. A missing file is an empty store.
+    void Open(std::string path);
+    const std::string& Path() const { return m_Path; }
+
+    void SetInt(std::string_view key, int v);
+    void SetFloat(std::string_view key, float v);
+    void SetString(std::string_view key, std::string_view v);
+    int GetInt(std::string_view key, int fallback = 0) const;
+    float GetFloat(std::string_view key, float fallback = 0) const;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    /// Writes a temporary file, flushes it to the disk and renames it over the old one.
+    /// Returns false (and logs why) when the disk refused.
+    bool Save();
+
+private:
+    struct Value {
+        enum Kind { Int, Float, String } kind;
+        int i = 0;
+        float f = 0;
+        std::string s;
+    };
+    std::map<std::string, Value, std::less<>> m_Values;
+    std::string m_Path;
+};
+
+/// The user data folder (created if missing). Tests and runs can point it elsewhere.
+const std::string& DataFolder();
+void SetDataFolder(std::string path);
+
+} // namespace engine
