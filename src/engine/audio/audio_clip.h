@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/asset.h"
+
 namespace engine {
 
 /// Output rate of the mixer in frames per second; every clip is stored at this rate.
@@ -11,8 +13,9 @@ inline constexpr int kMixRate = 44100;
 
 /// Immutable PCM sound: interleaved float frames at kMixRate, mono or stereo. Shared by every voice
 /// that plays it, so it is handed out as shared_ptr and never changes after creation.
-class AudioClip {
+class AudioClip : public Asset {
 public:
+    static constexpr const char* kAssetKind = "clip";
     /// Length of the stand-in clip returned when a sound cannot be loaded (seconds).
     static constexpr float kFallbackSeconds = 0.1f;
 
