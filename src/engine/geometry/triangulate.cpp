@@ -38,84 +38,122 @@ inline void TwoProduct(double a, double b, double& product, double& err) {
     err = std::fma(a, b, -product);
 }
 
-using Expansion = std::vector<double>;
+// Expansions are stored smallest component first with zeros dropped; an empty one is zero. Functions write
+// into caller buffers and return the new length.
 
-// Adds one double to an expansion; zero components are dropped, so an empty result means zero.
-Expansion Grow(const Expansion& e, double b) {
-    Expansion h;
-    h.reserve(e.size() + 1);
+// h += b in place: each component is read before its slot can be rewritten. h needs room for one more.
+int GrowInPlace(double* h, int hlen, double b) {
     double q = b;
-    for (double component : e) {
+    int w = 0;
+    for (int i = 0; i < hlen; ++i) {
         double sum, err;
-        TwoSum(q, component, sum, err);
-        if (err != 0.0) h.push_back(err);
+        TwoSum(q, h[i], sum, err);
+        if (err != 0.0) h[w++] = err;
         q = sum;
     }
-    if (q != 0.0) h.push_back(q);
-    return h;
+    if (q != 0.0) h[w++] = q;
+    return w;
 }
 
-Expansion Sum(const Expansion& e, const Expansion& f) {
-    Expansion h = e;
-    for (double component : f) h = Grow(h, component);
-    return h;
-}
-
-Expansion Negate(Expansion e) {
-    for (double& component : e) component = -component;
-    return e;
-}
-
-Expansion Scale(const Expansion& e, double b) {
-    Expansion h;
-    if (e.empty() || b == 0.0) return h;
-    h.reserve(2 * e.size());
+// h = e * b; h needs room for 2 * elen.
+int ScaleInto(const double* e, int elen, double b, double* h) {
+    if (elen == 0 || b == 0.0) return 0;
+    int w = 0;
     double q, err;
     TwoProduct(e[0], b, q, err);
-    if (err != 0.0) h.push_back(err);
-    for (size_t i = 1; i < e.size(); ++i) {
+    if (err != 0.0) h[w++] = err;
+    for (int i = 1; i < elen; ++i) {
         double hi, lo, sum;
         TwoProduct(e[i], b, hi, lo);
         TwoSum(q, lo, sum, err);
-        if (err != 0.0) h.push_back(err);
+        if (err != 0.0) h[w++] = err;
         TwoSum(hi, sum, q, err);
-        if (err != 0.0) h.push_back(err);
+        if (err != 0.0) h[w++] = err;
     }
-    if (q != 0.0) h.push_back(q);
-    return h;
+    if (q != 0.0) h[w++] = q;
+    return w;
 }
 
-// Renormalises to few components so repeated products stay small.
-Expansion Compress(const Expansion& e) {
-    if (e.size() < 2) return e;
-    Expansion g(e.size());
-    int bottom = static_cast<int>(e.size()) - 1;
-    double q = e.back();
-    for (int i = static_cast<int>(e.size()) - 2; i >= 0; --i) {
+// h = e * f; h needs room for 2 * elen * flen, scratch for 2 * elen.
+int ProductInto(const double* e, int elen, const double* f, int flen, double* h, double* scratch) {
+    int hlen = 0;
+    for (int j = 0; j < flen; ++j) {
+        const int slen = ScaleInto(e, elen, f[j], scratch);
+        for (int k = 0; k < slen; ++k)
+            hlen = GrowInPlace(h, hlen, scratch[k]);
+    }
+    return hlen;
+}
+
+// Renormalises in place to few components, so chained products stay short.
+int CompressInPlace(double* e, int elen) {
+    if (elen < 2) return elen;
+    int bottom = elen - 1;
+    double q = e[bottom];
+    for (int i = elen - 2; i >= 0; --i) {
         double sum, err;
         TwoSum(q, e[i], sum, err);
         if (err != 0.0) {
-            g[bottom--] = sum;
+            e[bottom--] = sum;
             q = err;
         } else {
             q = sum;
         }
     }
-    Expansion h;
-    for (int i = bottom + 1; i < static_cast<int>(e.size()); ++i) {
+    int top = 0;
+    for (int i = bottom + 1; i < elen; ++i) {
         double sum, err;
-        TwoSum(g[i], q, sum, err);
-        if (err != 0.0) h.push_back(err);
+        TwoSum(e[i], q, sum, err);
+        if (err != 0.0) e[top++] = err;
         q = sum;
     }
-    if (q != 0.0) h.push_back(q);
+    if (q != 0.0) e[top++] = q;
+    return top;
+}
+
+int SignOf(const double* e, int elen) {
+    return elen == 0 ? 0 : (e[elen - 1] > 0.0 ? 1 : -1);
+}
+
+int OrientExact(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) {
+    // Multiplied out, the c.x * c.y terms cancel and every term is a product of two inputs.
+    const double terms[6][2] = {{a.x, b.y}, {-a.x, c.y}, {-c.x, b.y}, {-a.y, b.x}, {a.y, c.x}, {c.y, b.x}};
+    double sum[13];
+    int len = 0;
+    for (const auto& t : terms) {
+        double product, err;
+        TwoProduct(t[0], t[1], product, err);
+        len = GrowInPlace(sum, len, err);
+        len = GrowInPlace(sum, len, product);
+    }
+    return SignOf(sum, len);
+}
+
+// Heap-backed expansion for the rare case where the coordinate differences themselves are not doubles.
+using Expansion = std::vector<double>;
+
+Expansion Sum(const Expansion& e, const Expansion& f) {
+    Expansion h(e.size() + f.size());
+    std::copy(e.begin(), e.end(), h.begin());
+    int len = static_cast<int>(e.size());
+    for (double component : f)
+        len = GrowInPlace(h.data(), len, component);
+    h.resize(len);
     return h;
 }
 
+Expansion Negate(Expansion e) {
+    for (double& component : e)
+        component = -component;
+    return e;
+}
+
 Expansion Product(const Expansion& e, const Expansion& f) {
-    Expansion h;
-    for (double component : f) h = Sum(h, Scale(e, component));
-    return Compress(h);
+    Expansion h(2 * e.size() * f.size()), scratch(2 * e.size());
+    int len = ProductInto(e.data(), static_cast<int>(e.size()), f.data(), static_cast<int>(f.size()),
+                          h.data(), scratch.data());
+    h.resize(CompressInPlace(h.data(), len));
+    return h;
 }
 
 Expansion Difference(double a, double b) {
@@ -127,21 +165,7 @@ Expansion Difference(double a, double b) {
     return h;
 }
 
-int SignOf(const Expansion& e) { return e.empty() ? 0 : (e.back() > 0.0 ? 1 : -1); }
-
-int OrientExact(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) {
-    // Multiplied out, the c.x * c.y terms cancel and every term is a product of two inputs.
-    const double terms[6][2] = {{a.x, b.y}, {-a.x, c.y}, {-c.x, b.y}, {-a.y, b.x}, {a.y, c.x}, {c.y, b.x}};
-    Expansion sum;
-    for (const auto& t : terms) {
-        double product, err;
-        TwoProduct(t[0], t[1], product, err);
-        sum = Grow(Grow(sum, err), product);
-    }
-    return SignOf(sum);
-}
-
-int InCircleExact(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, glm::dvec2 d) {
+int InCircleExactGeneral(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, glm::dvec2 d) {
     const Expansion adx = Difference(a.x, d.x), ady = Difference(a.y, d.y);
     const Expansion bdx = Difference(b.x, d.x), bdy = Difference(b.y, d.y);
     const Expansion cdx = Difference(c.x, d.x), cdy = Difference(c.y, d.y);
@@ -152,7 +176,47 @@ int InCircleExact(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, glm::dvec2 d) {
     const Expansion det = Sum(Sum(Product(lift(adx, ady), cross(bdx, bdy, cdx, cdy)),
                                   Product(lift(bdx, bdy), cross(cdx, cdy, adx, ady))),
                               Product(lift(cdx, cdy), cross(adx, ady, bdx, bdy)));
-    return SignOf(det);
+    return SignOf(det.data(), static_cast<int>(det.size()));
+}
+
+// x1 * y1 + x2 * y2 exactly; h needs room for 4.
+int DotInto(double x1, double y1, double x2, double y2, double* h) {
+    double hi, lo;
+    TwoProduct(x1, y1, hi, lo);
+    int len = GrowInPlace(h, 0, lo);
+    len = GrowInPlace(h, len, hi);
+    TwoProduct(x2, y2, hi, lo);
+    len = GrowInPlace(h, len, lo);
+    return GrowInPlace(h, len, hi);
+}
+
+int InCircleExact(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, glm::dvec2 d) {
+    double diff[6], tail[6];
+    TwoDiff(a.x, d.x, diff[0], tail[0]);
+    TwoDiff(a.y, d.y, diff[1], tail[1]);
+    TwoDiff(b.x, d.x, diff[2], tail[2]);
+    TwoDiff(b.y, d.y, diff[3], tail[3]);
+    TwoDiff(c.x, d.x, diff[4], tail[4]);
+    TwoDiff(c.y, d.y, diff[5], tail[5]);
+    if (std::any_of(tail, tail + 6, [](double t) { return t != 0.0; }))
+        return InCircleExactGeneral(a, b, c, d);
+
+    // Float coordinates of similar size subtract exactly, so this is the usual exact path: each row's
+    // lift times its cross term fits fixed buffers.
+    const double rows[3][6] = {{diff[0], diff[1], diff[2], diff[3], diff[4], diff[5]},
+                               {diff[2], diff[3], diff[4], diff[5], diff[0], diff[1]},
+                               {diff[4], diff[5], diff[0], diff[1], diff[2], diff[3]}};
+    double det[3 * 32];
+    int detLen = 0;
+    for (const auto& r : rows) {
+        double lift[4], cross[4], term[32], scratch[8];
+        const int liftLen = DotInto(r[0], r[0], r[1], r[1], lift);
+        const int crossLen = DotInto(r[2], r[5], -r[3], r[4], cross);
+        const int termLen = ProductInto(lift, liftLen, cross, crossLen, term, scratch);
+        for (int k = 0; k < termLen; ++k)
+            detLen = GrowInPlace(det, detLen, term[k]);
+    }
+    return SignOf(det, detLen);
 }
 
 // ---- polygon checks ---------------------------------------------------------------------------
@@ -188,12 +252,13 @@ std::string CheckEdgePair(const CleanPolygon& poly, int i, int j) {
     if (BoxesApart(p, q, r, s)) return {};
     const int o1 = OrientSign(p, q, r), o2 = OrientSign(p, q, s);
     const int o3 = OrientSign(r, s, p), o4 = OrientSign(r, s, q);
-    const std::string edges =
-        "polygon edges " + std::to_string(poly.source[i]) + " and " + std::to_string(poly.source[j]);
+    auto edges = [&] {
+        return "polygon edges " + std::to_string(poly.source[i]) + " and " + std::to_string(poly.source[j]);
+    };
     if (o1 * o2 < 0 && o3 * o4 < 0) {
         const glm::dvec2 pq = q - p, rs = s - r, pr = r - p;
         const double t = (pr.x * rs.y - pr.y * rs.x) / (pq.x * rs.y - pq.y * rs.x);
-        return edges + " cross at " + Format(p + t * pq);
+        return edges() + " cross at " + Format(p + t * pq);
     }
     // Corners sitting on the other edge: coincident corners first, then overlap, then a plain touch.
     const int corners[4] = {j, j1, i, i1};
@@ -212,7 +277,7 @@ std::string CheckEdgePair(const CleanPolygon& poly, int i, int j) {
         const int other = others[k];
         const glm::dvec2 point = poly.points[corners[k]];
         if (orients[k] != 0 || !OnSegment(poly.points[other], poly.points[(other + 1) % n], point)) continue;
-        if (o1 == 0 && o2 == 0) return edges + " overlap at " + Format(point);
+        if (o1 == 0 && o2 == 0) return edges() + " overlap at " + Format(point);
         return "polygon corner " + std::to_string(poly.source[corners[k]]) + " touches edge " +
                std::to_string(poly.source[other]) + " at " + Format(point);
     }
@@ -244,7 +309,8 @@ std::string Validate(std::span<const glm::vec2> contour, CleanPolygon& poly) {
                "; at least 3 are needed";
     }
     bool collinear = true;
-    for (int k = 2; k < n && collinear; ++k) collinear = OrientSign(poly.points[0], poly.points[1], poly.points[k]) == 0;
+    for (int k = 2; k < n && collinear; ++k)
+        collinear = OrientSign(poly.points[0], poly.points[1], poly.points[k]) == 0;
     if (collinear) return "polygon has zero area: all its corners lie on one line";
 
     // Consecutive edges share their corner; they only go wrong by doubling back along one line.
@@ -258,14 +324,29 @@ std::string Validate(std::span<const glm::vec2> contour, CleanPolygon& poly) {
                    std::to_string(poly.source[k]) + " " + Format(b);
         }
     }
-    for (int i = 0; i < n; ++i) {
-        for (int j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue;
-            std::string error = CheckEdgePair(poly, i, j);
-            if (!error.empty()) return error;
+    // Sweep over edges sorted by left end: only edges whose x ranges overlap are tested. Of several faults
+    // the one of the lowest-numbered edge pair is reported, the same whatever the sort did.
+    std::vector<int> order(n);
+    std::vector<double> minX(n), maxX(n);
+    for (int k = 0; k < n; ++k) {
+        order[k] = k;
+        minX[k] = std::min(poly.points[k].x, poly.points[(k + 1) % n].x);
+        maxX[k] = std::max(poly.points[k].x, poly.points[(k + 1) % n].x);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return minX[a] < minX[b]; });
+    std::pair<int, int> worst{n, n};
+    std::string error;
+    for (int a = 0; a < n; ++a) {
+        for (int b = a + 1; b < n && minX[order[b]] <= maxX[order[a]]; ++b) {
+            const int i = std::min(order[a], order[b]), j = std::max(order[a], order[b]);
+            if (j - i == 1 || (i == 0 && j == n - 1) || std::pair{i, j} > worst) continue;
+            std::string fault = CheckEdgePair(poly, i, j);
+            if (fault.empty()) continue;
+            worst = {i, j};
+            error = std::move(fault);
         }
     }
-    return {};
+    return error;
 }
 
 // ---- triangulation ----------------------------------------------------------------------------
@@ -372,8 +453,8 @@ void FlipToDelaunay(const std::vector<glm::dvec2>& p, std::vector<std::array<int
         const int tad = twin[3 * m + (j + 1) % 3], tdb = twin[3 * m + (j + 2) % 3];
         tris[k] = {a, d, c};
         tris[m] = {d, b, c};
-        const int links[6][2] = {{3 * k, tad},     {3 * k + 1, 3 * m + 2}, {3 * k + 2, tca},
-                                 {3 * m, tdb},     {3 * m + 1, tbc},       {3 * m + 2, 3 * k + 1}};
+        const int links[6][2] = {{3 * k, tad}, {3 * k + 1, 3 * m + 2}, {3 * k + 2, tca},
+                                 {3 * m, tdb}, {3 * m + 1, tbc},       {3 * m + 2, 3 * k + 1}};
         for (const auto& link : links) {
             twin[link[0]] = link[1];
             if (link[1] >= 0) twin[link[1]] = link[0];
@@ -447,7 +528,8 @@ TriangulationResult TriangulatePolygon(std::span<const glm::vec2> contour) {
     }
     FlipToDelaunay(poly.points, result.triangles);
     result.points.reserve(poly.points.size());
-    for (const glm::dvec2& point : poly.points) result.points.emplace_back(point);
+    for (const glm::dvec2& point : poly.points)
+        result.points.emplace_back(point);
     return result;
 }
 

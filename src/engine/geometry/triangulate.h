@@ -28,21 +28,24 @@ struct TriangulationResult {
 /// every other corner, collinear ones included, appears in the triangles. No triangle has zero area:
 /// a simple polygon always has a triangulation without one, and this one is always found.
 /// A self-intersecting or touching polygon, fewer than 3 distinct corners, zero area, or a non-finite
-/// coordinate gives an error text and no triangles. Never throws for bad input.
+/// coordinate gives an error text and no triangles. Never throws for bad input. Cost grows with the square
+/// of the corner count (a 256-corner outline takes a fraction of a millisecond): meant for building
+/// scenes, not for every frame.
 TriangulationResult TriangulatePolygon(std::span<const glm::vec2> contour);
 
 /// True when the contour (consecutive duplicates ignored) has at least 3 distinct finite corners and its
-/// edges meet only where consecutive edges share a corner. Otherwise false, with the reason in *why when
-/// given.
+/// edges meet only where consecutive edges share a corner. Otherwise false. When given, *why receives the
+/// reason (the same text TriangulatePolygon would give), or is emptied for a simple polygon.
 bool IsSimplePolygon(std::span<const glm::vec2> contour, std::string* why = nullptr);
 
 /// Exact sign of the orientation of c relative to the line a -> b: +1 left (counter-clockwise),
-/// -1 right, 0 collinear. Exact for any finite input that cannot overflow or underflow when squared,
-/// which covers every finite float.
+/// -1 right, 0 collinear. Exact for every finite float coordinate, and for doubles of magnitude within
+/// about 1e-100..1e100.
 int OrientSign(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c);
 
 /// Exact sign of d relative to the circle through the counter-clockwise triangle a, b, c: +1 strictly
-/// inside, -1 strictly outside, 0 on it. Same exactness as OrientSign (every finite float).
+/// inside, -1 strictly outside, 0 on it. Exact for every finite float coordinate, and for doubles of
+/// magnitude within about 1e-30..1e30.
 int InCircleSign(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, glm::dvec2 d);
 
 } // namespace engine
