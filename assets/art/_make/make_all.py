@@ -1,0 +1,29 @@
+"""Regenerates every SVG under assets/art and the sprite manifest sprites.json."""
+import json, os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lib
+import furniture, props, house, others
+
+furniture.write_all()
+props.write_all()
+house.write_floors(); house.shaft_svg(); house.thumbs()
+others.elevator(); others.gui()
+others.car('car_red', lib.RED, 'heart'); others.car('car_blue', lib.BLUE, 'rack'); others.car('car_yellow', lib.YELLOW, 'stripe')
+others.wheel(); others.play_button(); others.grownups(); others.moreapps(); others.back_arrows(); others.level_entry(); others.badge(); others.logo()
+others.title_background(); others.sky(); others.exterior()
+
+bottom = {}
+for n in range(4):
+    bottom['house/floor%d_back' % n] = [0.5, 0.0]
+for n in furniture.F:
+    bottom['furniture/' + n] = [0.5, 0.0]
+for n in sorted(props.GROUND):
+    bottom['props/' + n] = [0.5, 0.0]
+bottom['elevator/cabin'] = [0.5, 0.0]
+bottom['elevator/shaft'] = [0.5, 0.0]
+manifest = {k: {'pivot': v} for k, v in sorted(bottom.items())}
+# the outer frame is drawn at 50 px per unit; its pivot is world (0, 0): floor 0's bottom edge, centred
+manifest['house/exterior'] = {'pivot': [0.5, round(80 / 1840.0, 6)], 'ppu': 100}
+manifest = dict(sorted(manifest.items()))
+with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
+    f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
