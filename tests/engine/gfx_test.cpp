@@ -2,6 +2,7 @@
 #include "engine/render/gfx.h"
 
 #include <SDL_image.h>
+#include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,9 +25,9 @@ struct Rgba {
     const bool ok = std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
                     std::abs(got.b - want.b) <= tolerance && std::abs(got.a - want.a) <= tolerance;
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
-                                         << int(got.a) << ") want (" << want.r << "," << want.g << "," << want.b
-                                         << "," << want.a << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a)
+           << ") want (" << want.r << "," << want.g << "," << want.b << "," << want.a << ")";
 }
 
 // Axis-aligned corners in the DrawQuad order: top-left, top-right, bottom-right, bottom-left.
@@ -37,7 +38,9 @@ void RectCorners(float x, float y, float w, float h, glm::vec2 out[4]) {
     out[3] = {x, y + h};
 }
 
-std::string TempPath(const std::string& name) { return (std::filesystem::path(::testing::TempDir()) / name).string(); }
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::path(::testing::TempDir()) / name).string();
+}
 
 class GfxTest : public ::testing::Test {
 protected:
@@ -48,9 +51,13 @@ protected:
         m_Device = GfxDevice::CreateHeadless(kW, kH);
         ASSERT_NE(m_Device, nullptr);
     }
-    void TearDown() override { LogCapture::SetEcho(true); }
+    void TearDown() override {
+        LogCapture::Clear();
+        LogCapture::SetEcho(true);
+    }
 
-    void Rect(Texture* tex, float x, float y, float w, float h, SDL_Color c, BlendMode blend = BlendMode::Alpha) {
+    void Rect(Texture* tex, float x, float y, float w, float h, SDL_Color c,
+              BlendMode blend = BlendMode::Alpha) {
         glm::vec2 corners[4];
         RectCorners(x, y, w, h, corners);
         m_Device->DrawQuad(tex, corners, kFullUv, c, blend);
@@ -73,7 +80,8 @@ TEST_F(GfxTest, BadHeadlessSizeIsRefusedWithAWarning) {
 }
 
 TEST_F(GfxTest, ClearColourReadsBackEverywhere) {
-    for (SDL_Color c : {SDL_Color{0, 0, 0, 255}, SDL_Color{12, 200, 77, 255}, SDL_Color{255, 255, 255, 255}}) {
+    for (SDL_Color c :
+         {SDL_Color{0, 0, 0, 255}, SDL_Color{12, 200, 77, 255}, SDL_Color{255, 255, 255, 255}}) {
         m_Device->SetClearColor(c);
         m_Device->Clear();
         const Image img = m_Device->ReadPixels();
@@ -109,12 +117,24 @@ struct BlendCase {
 
 TEST_F(GfxTest, BlendModesMixAsDocumented) {
     const BlendCase cases[] = {
-        {"alpha 50% blue over white", {255, 255, 255, 255}, {0, 0, 255, 128}, BlendMode::Alpha, {127, 127, 255, 255}},
+        {"alpha 50% blue over white",
+         {255, 255, 255, 255},
+         {0, 0, 255, 128},
+         BlendMode::Alpha,
+         {127, 127, 255, 255}},
         {"alpha 0 leaves it", {40, 50, 60, 255}, {255, 0, 0, 0}, BlendMode::Alpha, {40, 50, 60, 255}},
         {"additive", {100, 100, 100, 255}, {100, 50, 0, 255}, BlendMode::Additive, {200, 150, 100, 255}},
-        {"additive saturates", {200, 200, 200, 255}, {100, 100, 100, 255}, BlendMode::Additive, {255, 255, 255, 255}},
+        {"additive saturates",
+         {200, 200, 200, 255},
+         {100, 100, 100, 255},
+         BlendMode::Additive,
+         {255, 255, 255, 255}},
         {"multiply", {200, 200, 200, 255}, {128, 255, 0, 255}, BlendMode::Multiply, {100, 200, 0, 255}},
-        {"multiply at alpha 0 is no change", {200, 100, 50, 255}, {0, 0, 0, 0}, BlendMode::Multiply, {200, 100, 50, 255}},
+        {"multiply at alpha 0 is no change",
+         {200, 100, 50, 255},
+         {0, 0, 0, 0},
+         BlendMode::Multiply,
+         {200, 100, 50, 255}},
         {"opaque ignores alpha", {255, 255, 255, 255}, {10, 20, 30, 40}, BlendMode::Opaque, {10, 20, 30, 40}},
     };
     auto white = Texture::FromImage(*m_Device, "white", Image::Filled(2, 2, {255, 255, 255, 255}));
@@ -159,7 +179,7 @@ TEST_F(GfxTest, ConsecutiveDrawsWithSameTextureAndBlendAreOneCall) {
         m_Device->ResetStats();
         Rect(a.get(), 0, 0, 8, 8, {255, 255, 255, 255});
         Rect(second, 10, 0, 8, 8, {255, 255, 255, 255}, c.secondBlend);
-        EXPECT_EQ(m_Device->Stats().drawCalls, 0) << "nothing is sent before a flush";
+        EXPECT_EQ(m_Device->Stats().drawCalls, c.wantDrawCalls - 1) << "the last batch waits for a flush";
         m_Device->Flush();
         EXPECT_EQ(m_Device->Stats().drawCalls, c.wantDrawCalls);
         EXPECT_EQ(m_Device->Stats().submissions, 2);
@@ -182,7 +202,8 @@ TEST_F(GfxTest, StateChangesFlushThePendingBatch) {
 }
 
 TEST_F(GfxTest, TrianglesWithIndicesAndWithout) {
-    const Vertex tri[3] = {{0, 0, 0, 255, 0, 255, 0, 0}, {kW, 0, 0, 255, 0, 255, 0, 0}, {0, kH, 0, 255, 0, 255, 0, 0}};
+    const Vertex tri[3] = {
+        {0, 0, 0, 255, 0, 255, 0, 0}, {kW, 0, 0, 255, 0, 255, 0, 0}, {0, kH, 0, 255, 0, 255, 0, 0}};
     const Vertex quad[4] = {{40, 30, 0, 0, 255, 255, 0, 0},
                             {60, 30, 0, 0, 255, 255, 0, 0},
                             {60, 45, 0, 0, 255, 255, 0, 0},
@@ -212,22 +233,59 @@ TEST_F(GfxTest, MalformedTrianglesAreDroppedWithAWarning) {
     EXPECT_TRUE(LogCapture::Contains("index 4 is outside the 4 vertices"));
 }
 
-TEST_F(GfxTest, CornerOrderTurnsThePicture) {
-    // Left half red, right half blue; corners given mirrored left-right must show blue on the left.
-    Image img = Image::Filled(2, 1, {255, 0, 0, 255});
-    img.Set(1, 0, {0, 0, 255, 255});
-    auto tex = Texture::FromImage(*m_Device, "halves", img);
+struct TurnCase {
+    const char* name;
+    float degrees;
+    bool mirror;
+};
+
+TEST_F(GfxTest, CornerOrderTurnsAndMirrorsThePicture) {
+    // Quadrants: top-left red, top-right blue, bottom-left green, bottom-right white.
+    Image img = Image::Filled(16, 16, {255, 0, 0, 255});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (x >= 8 && y < 8) img.Set(x, y, {0, 0, 255, 255});
+            if (x < 8 && y >= 8) img.Set(x, y, {0, 255, 0, 255});
+            if (x >= 8 && y >= 8) img.Set(x, y, {255, 255, 255, 255});
+        }
+    auto tex = Texture::FromImage(*m_Device, "quadrants", img);
     tex->SetFilter(TextureFilter::Nearest);
-    const glm::vec2 mirrored[4] = {{kW, 0}, {0, 0}, {0, kH}, {kW, kH}};
-    m_Device->DrawQuad(tex.get(), mirrored, kFullUv, {255, 255, 255, 255});
-    EXPECT_TRUE(Near(Pixel(8, 24), {0, 0, 255, 255}, 0));
-    EXPECT_TRUE(Near(Pixel(56, 24), {255, 0, 0, 255}, 0));
+    // Quarter turns of a mirrored quad are the ones SDL's software blitter would get wrong.
+    const TurnCase cases[] = {{"upright", 0, false},
+                              {"mirrored", 0, true},
+                              {"quarter turn", 90, false},
+                              {"mirrored, quarter turn", 90, true},
+                              {"half turn", 180, false},
+                              {"mirrored, three quarters", 270, true},
+                              {"mirrored, 30 degrees", 30, true}};
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float a = glm::radians(c.degrees);
+        auto place = [&](float lx, float ly) {
+            if (c.mirror) lx = -lx;
+            return glm::vec2{32 + std::cos(a) * lx - std::sin(a) * ly,
+                             24 + std::sin(a) * lx + std::cos(a) * ly};
+        };
+        const glm::vec2 corners[4] = {place(-20, -20), place(20, -20), place(20, 20), place(-20, 20)};
+        m_Device->Clear();
+        m_Device->DrawQuad(tex.get(), corners, kFullUv, {255, 255, 255, 255});
+        const Image shot = m_Device->ReadPixels();
+        auto at = [&](float lx, float ly) {
+            const glm::vec2 p = place(lx, ly);
+            return shot.At(int(p.x), int(p.y));
+        };
+        EXPECT_TRUE(Near(at(-10, -10), {255, 0, 0, 255}, 0));
+        EXPECT_TRUE(Near(at(10, -10), {0, 0, 255, 255}, 0));
+        EXPECT_TRUE(Near(at(-10, 10), {0, 255, 0, 255}, 0));
+        EXPECT_TRUE(Near(at(10, 10), {255, 255, 255, 255}, 0));
+    }
 }
 
 TEST_F(GfxTest, AtlasFrameDrawsOnlyItsCell) {
     Image atlas = Image::Filled(4, 2, {255, 0, 0, 255});
     for (int y = 0; y < 2; ++y)
-        for (int x = 2; x < 4; ++x) atlas.Set(x, y, {0, 255, 0, 255});
+        for (int x = 2; x < 4; ++x)
+            atlas.Set(x, y, {0, 255, 0, 255});
     auto tex = Texture::FromImage(*m_Device, "atlas", atlas);
     tex->SetFilter(TextureFilter::Nearest);
     const SpriteFrame green = SpriteFrame::FromPixelRect(tex.get(), {2, 0, 2, 2});
@@ -381,7 +439,8 @@ TEST_F(GfxTest, SavePngWritesAScreenshotThatLoadsBack) {
         const glm::vec2 ax{std::cos(angle) * 20.0f, std::sin(angle) * 20.0f};
         const glm::vec2 ay{-ax.y, ax.x};
         const glm::vec2 c[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay, centre - ax + ay};
-        big->DrawQuad(tex.get(), c, kFullUv, {255, uint8_t(255 - 30 * i), uint8_t(40 * i), 255}, BlendMode::Alpha);
+        big->DrawQuad(tex.get(), c, kFullUv, {255, uint8_t(255 - 30 * i), uint8_t(40 * i), 255},
+                      BlendMode::Alpha);
     }
     glm::vec2 c[4];
     RectCorners(20, 120, 200, 50, c);

@@ -273,6 +273,8 @@ void World::InsertModule(std::unique_ptr<WorldModule> m) {
 void World::Destroy(Object* o, float delay) {
     if (!o || o->m_Destroying) return;
     m_Destroys.push_back({o->GetHandle(), m_Time.time + std::max(0.f, delay)});
+    // Doomed from now on: nothing may reuse or wake it before the frame ends.
+    if (delay <= 0) o->m_Destroying = true;
 }
 
 void World::FlushDestroys() {

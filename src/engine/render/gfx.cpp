@@ -36,7 +36,8 @@ void PremultiplyColor(Vertex& v) {
 }
 
 std::string RectText(const SDL_Rect& r) {
-    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" + std::to_string(r.h);
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+           std::to_string(r.h);
 }
 
 } // namespace
@@ -70,7 +71,8 @@ std::unique_ptr<GfxDevice> GfxDevice::CreateWindowed(SDL_Window* window, bool vs
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
-        LogWarning(std::string("no accelerated renderer (") + SDL_GetError() + "); using the slow software renderer");
+        LogWarning(std::string("no accelerated renderer (") + SDL_GetError() +
+                   "); using the slow software renderer");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!renderer) {
@@ -107,15 +109,22 @@ std::unique_ptr<GfxDevice> GfxDevice::CreateHeadless(int width, int height) {
 }
 
 GfxDevice::~GfxDevice() {
+    m_Vertices.clear();
+    m_Indices.clear();
+    m_White.reset();
     // Textures may outlive us; they become inert instead of dangling.
-    for (Texture* tex : m_Textures) tex->Orphan();
+    for (Texture* tex : m_Textures)
+        tex->Orphan();
     m_Textures.clear();
     if (m_Renderer) SDL_DestroyRenderer(m_Renderer);
     if (m_Surface) SDL_FreeSurface(m_Surface);
 }
 
 void GfxDevice::Unregister(Texture* tex) {
-    if (m_BatchTexture == tex) Flush();
+    if (m_BatchTexture == tex) {
+        Flush();
+        m_BatchTexture = nullptr;
+    }
     if (m_Target == tex) SetTarget(nullptr);
     m_Textures.erase(tex);
 }
@@ -155,7 +164,8 @@ void GfxDevice::Present() {
 void GfxDevice::SetTarget(Texture* target) {
     if (target == m_Target) return;
     if (target && (!target->IsRenderTarget() || target->Device() != this || !target->Handle())) {
-        LogWarning("texture '" + target->Name() + "' is not a render target of this device; drawing stays on " +
+        LogWarning("texture '" + target->Name() +
+                   "' is not a render target of this device; drawing stays on " +
                    (m_Target ? "'" + m_Target->Name() + "'" : std::string("the screen")));
         return;
     }
@@ -194,23 +204,32 @@ void GfxDevice::SetClipRect(std::optional<SDL_Rect> rect) {
     SDL_RenderSetClipRect(m_Renderer, m_Clip ? &*m_Clip : nullptr);
 }
 
-bool GfxDevice::BeginBatch(Texture* tex, BlendMode blend) {
-    if (tex && (tex->Device() != this || !tex->Handle())) {
+Texture* GfxDevice::WhiteTexture() {
+    if (!m_White) m_White = Texture::FromImage(*this, "white", Image::Filled(1, 1, {255, 255, 255, 255}));
+    return m_White.get();
+}
+
+Texture* GfxDevice::BeginBatch(Texture* tex, BlendMode blend) {
+    // Flat colour is drawn with a white texel: SDL's software renderer ignores the blend mode of
+    // untextured axis-aligned quads.
+    if (!tex) tex = WhiteTexture();
+    if (tex->Device() != this || !tex->Handle()) {
         if (FirstFailure("draw:" + tex->Name()))
             LogWarning("texture '" + tex->Name() + "' does not belong to this device; its draws are skipped");
-        return false;
+        return nullptr;
     }
-    if (tex && tex == m_Target) {
+    if (tex == m_Target) {
         if (FirstFailure("self:" + tex->Name()))
-            LogWarning("render target '" + tex->Name() + "' cannot be drawn into itself; its draws are skipped");
-        return false;
+            LogWarning("render target '" + tex->Name() +
+                       "' cannot be drawn into itself; its draws are skipped");
+        return nullptr;
     }
     if (tex != m_BatchTexture || blend != m_BatchBlend) {
         Flush();
         m_BatchTexture = tex;
         m_BatchBlend = blend;
     }
-    return true;
+    return tex;
 }
 
 void GfxDevice::DrawTriangles(Texture* tex, std::span<const Vertex> verts, std::span<const int> indices,
@@ -238,11 +257,14 @@ void GfxDevice::DrawTriangles(Texture* tex, std::span<const Vertex> verts, std::
     const int base = int(m_Vertices.size());
     m_Vertices.insert(m_Vertices.end(), verts.begin(), verts.end());
     if (blend == BlendMode::Multiply)
-        for (size_t k = size_t(base); k < m_Vertices.size(); ++k) PremultiplyColor(m_Vertices[k]);
+        for (size_t k = size_t(base); k < m_Vertices.size(); ++k)
+            PremultiplyColor(m_Vertices[k]);
     if (indices.empty()) {
-        for (int k = 0; k < int(verts.size()); ++k) m_Indices.push_back(base + k);
+        for (int k = 0; k < int(verts.size()); ++k)
+            m_Indices.push_back(base + k);
     } else {
-        for (int i : indices) m_Indices.push_back(base + i);
+        for (int i : indices)
+            m_Indices.push_back(base + i);
     }
     ++m_Stats.submissions;
 }
@@ -253,14 +275,22 @@ void GfxDevice::DrawQuad(Texture* tex, const glm::vec2 corners[4], const SDL_FRe
     const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
     const float us[4] = {u0, u1, u1, u0};
     const float vs[4] = {v0, v0, v1, v1};
+    // SDL's software renderer turns axis-aligned quads into blits and gets mirrored ones wrong at
+    // quarter turns. Listing the same corners in the other winding draws the same picture and avoids it.
+    const glm::vec2 e1 = corners[1] - corners[0];
+    const glm::vec2 e2 = corners[2] - corners[0];
+    static constexpr int kOrder[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
+    const int* order = kOrder[e1.x * e2.y - e1.y * e2.x < 0.0f ? 1 : 0];
     const int base = int(m_Vertices.size());
-    for (int k = 0; k < 4; ++k) {
+    for (int n = 0; n < 4; ++n) {
+        const int k = order[n];
         Vertex v{corners[k].x, corners[k].y, color.r, color.g, color.b, color.a, us[k], vs[k]};
         if (blend == BlendMode::Multiply) PremultiplyColor(v);
         m_Vertices.push_back(v);
     }
     const int quad[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : quad) m_Indices.push_back(base + i);
+    for (int i : quad)
+        m_Indices.push_back(base + i);
     ++m_Stats.submissions;
 }
 
@@ -274,16 +304,11 @@ void GfxDevice::Flush() {
         return;
     }
     SDL_Texture* handle = m_BatchTexture ? m_BatchTexture->Handle() : nullptr;
-    // SDL takes the blend from the texture, or from the draw state for flat colour.
-    if (handle)
-        SDL_SetTextureBlendMode(handle, ToSdl(m_BatchBlend));
-    else
-        SDL_SetRenderDrawBlendMode(m_Renderer, ToSdl(m_BatchBlend));
+    if (handle) SDL_SetTextureBlendMode(handle, ToSdl(m_BatchBlend));
     const Vertex* v = m_Vertices.data();
-    const int rc = SDL_RenderGeometryRaw(m_Renderer, handle, &v->x, sizeof(Vertex),
-                                         reinterpret_cast<const SDL_Color*>(&v->r), sizeof(Vertex), &v->u,
-                                         sizeof(Vertex), int(m_Vertices.size()), m_Indices.data(),
-                                         int(m_Indices.size()), sizeof(int));
+    const int rc = SDL_RenderGeometryRaw(
+        m_Renderer, handle, &v->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->r), sizeof(Vertex),
+        &v->u, sizeof(Vertex), int(m_Vertices.size()), m_Indices.data(), int(m_Indices.size()), sizeof(int));
     if (rc != 0 && !m_GeometryErrorLogged) {
         m_GeometryErrorLogged = true;
         LogWarning(std::string("SDL could not draw a batch of triangles: ") + SDL_GetError());
@@ -301,8 +326,8 @@ Image GfxDevice::ReadPixels(std::optional<SDL_Rect> rect) {
     SDL_Rect full{0, 0, size.x, size.y};
     SDL_Rect area = full;
     if (rect && !SDL_IntersectRect(&*rect, &full, &area)) {
-        LogWarning("ReadPixels: rect " + RectText(*rect) + " lies outside the " + std::to_string(size.x) + "x" +
-                   std::to_string(size.y) + " target");
+        LogWarning("ReadPixels: rect " + RectText(*rect) + " lies outside the " + std::to_string(size.x) +
+                   "x" + std::to_string(size.y) + " target");
         return {};
     }
     // SDL reads relative to the viewport; callers think in target pixels.
@@ -311,7 +336,8 @@ Image GfxDevice::ReadPixels(std::optional<SDL_Rect> rect) {
     image.width = area.w;
     image.height = area.h;
     image.pixels.resize(size_t(area.w) * area.h * 4);
-    const int rc = SDL_RenderReadPixels(m_Renderer, &area, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), area.w * 4);
+    const int rc =
+        SDL_RenderReadPixels(m_Renderer, &area, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), area.w * 4);
     if (m_Viewport) SDL_RenderSetViewport(m_Renderer, &*m_Viewport);
     if (rc != 0) {
         LogWarning(std::string("cannot read pixels back: ") + SDL_GetError());

@@ -54,6 +54,8 @@ public:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     SDL_Renderer* Renderer() const { return m_Renderer; }
+    /// The window drawn to; null headless.
+    SDL_Window* Window() const { return m_Window; }
     bool IsHeadless() const { return m_Surface != nullptr; }
     /// SDL's name for the renderer in use ("software", "opengl", ...).
     std::string RendererName() const;
@@ -88,10 +90,14 @@ public:
     /// Queues triangles. `indices` index into `verts` in threes; empty means verts is a plain
     /// triangle list. Consecutive submissions with the same texture and blend become one SDL call.
     /// `tex` may be null for flat colour. Bad indices drop the submission with a warning.
-    void DrawTriangles(Texture* tex, std::span<const Vertex> verts, std::span<const int> indices, BlendMode blend);
+    /// Headless, a mirrored axis-aligned rectangle of two triangles can sample wrongly (an SDL software
+    /// blitter fault that DrawQuad works around): draw sprites with DrawQuad.
+    void DrawTriangles(Texture* tex, std::span<const Vertex> verts, std::span<const int> indices,
+                       BlendMode blend);
     /// Queues one quad. corners[i] gets UV corner i of `uv` in the order top-left, top-right,
     /// bottom-right, bottom-left, so any rotation or mirror of the corners turns the picture with it.
-    void DrawQuad(Texture* tex, const glm::vec2 corners[4], const SDL_FRect& uv, SDL_Color color, BlendMode blend);
+    void DrawQuad(Texture* tex, const glm::vec2 corners[4], const SDL_FRect& uv, SDL_Color color,
+                  BlendMode blend);
     /// DrawQuad with the texture's default blend (Alpha for no texture).
     void DrawQuad(Texture* tex, const glm::vec2 corners[4], const SDL_FRect& uv, SDL_Color color);
     void DrawSprite(const SpriteFrame& frame, const glm::vec2 corners[4], SDL_Color color, BlendMode blend) {
@@ -119,7 +125,9 @@ private:
     bool FirstFailure(const std::string& path) { return m_FailedPaths.insert(path).second; }
     Image ReadTarget(const Texture& target);
     void ClearTarget(Texture& target, SDL_Color color);
-    bool BeginBatch(Texture* tex, BlendMode blend);
+    /// The texture the batch will use (white for null), or null when the draw must be skipped.
+    Texture* BeginBatch(Texture* tex, BlendMode blend);
+    Texture* WhiteTexture();
     void ApplyViewportAndClip();
 
     SDL_Renderer* m_Renderer = nullptr;
@@ -130,6 +138,7 @@ private:
     std::optional<SDL_Rect> m_Viewport;
     std::optional<SDL_Rect> m_Clip;
 
+    std::unique_ptr<Texture> m_White;
     Texture* m_BatchTexture = nullptr;
     BlendMode m_BatchBlend = BlendMode::Alpha;
     std::vector<Vertex> m_Vertices;

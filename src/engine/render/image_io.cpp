@@ -54,8 +54,8 @@ std::optional<Image> LoadImageFile(const std::string& path, std::string* error) 
     img.pixels.resize(size_t(img.width) * img.height * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < img.height; ++y) {
-        std::memcpy(&img.pixels[size_t(y) * img.width * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(img.width) * 4);
+        std::memcpy(&img.pixels[size_t(y) * img.width * 4],
+                    static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, size_t(img.width) * 4);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
@@ -68,12 +68,14 @@ std::optional<Image> LoadImageFile(const std::string& path, std::string* error) 
 
 bool SaveImagePng(const Image& image, const std::string& path, std::string* error) {
     if (image.Empty() || image.pixels.size() != size_t(image.width) * image.height * 4) {
-        if (error) *error = "cannot save '" + path + "': the image is empty or its pixel buffer has the wrong size";
+        if (error)
+            *error = "cannot save '" + path + "': the image is empty or its pixel buffer has the wrong size";
         return false;
     }
     // IMG_SavePNG only reads the surface, so wrapping our buffer avoids a copy.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
-                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         if (error) *error = "cannot save '" + path + "': " + SDL_GetError();
         return false;

@@ -22,7 +22,8 @@ std::string FileStem(const std::string& path) {
 
 } // namespace
 
-Texture::Texture(GfxDevice& device, SDL_Texture* handle, std::string name, int width, int height, bool isTarget)
+Texture::Texture(GfxDevice& device, SDL_Texture* handle, std::string name, int width, int height,
+                 bool isTarget)
     : m_Device(&device), m_Handle(handle), m_Name(std::move(name)), m_Width(width), m_Height(height),
       m_IsTarget(isTarget) {
     device.Register(this);
@@ -55,12 +56,13 @@ std::unique_ptr<Texture> Texture::Create(GfxDevice& device, const std::string& n
         }
     }
     if (width <= 0 || height <= 0) {
-        *error = "texture '" + name + "' has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        *error = "texture '" + name + "' has no pixels (" + std::to_string(width) + "x" +
+                 std::to_string(height) + ")";
         return nullptr;
     }
     SDL_Texture* handle =
-        SDL_CreateTexture(renderer, kTextureFormat, isTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
-                          width, height);
+        SDL_CreateTexture(renderer, kTextureFormat,
+                          isTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!handle) {
         *error = "cannot create texture '" + name + "': " + SDL_GetError();
         return nullptr;
@@ -92,7 +94,8 @@ std::unique_ptr<Texture> Texture::Placeholder(GfxDevice& device, const std::stri
 std::unique_ptr<Texture> Texture::LoadPng(GfxDevice& device, const std::string& path) {
     std::string error;
     if (auto image = LoadImageFile(path, &error)) {
-        auto tex = Create(device, FileStem(path), image->width, image->height, image->pixels.data(), false, &error);
+        auto tex =
+            Create(device, FileStem(path), image->width, image->height, image->pixels.data(), false, &error);
         if (tex) {
             tex->m_Path = path;
             return tex;
@@ -108,12 +111,13 @@ std::unique_ptr<Texture> Texture::FromImage(GfxDevice& device, const std::string
     return FromPixels(device, name, image.width, image.height, image.pixels);
 }
 
-std::unique_ptr<Texture> Texture::FromPixels(GfxDevice& device, const std::string& name, int width, int height,
-                                             std::span<const uint8_t> rgba) {
+std::unique_ptr<Texture> Texture::FromPixels(GfxDevice& device, const std::string& name, int width,
+                                             int height, std::span<const uint8_t> rgba) {
     std::string error;
     if (width > 0 && height > 0 && rgba.size() < size_t(width) * height * 4) {
-        error = "texture '" + name + "' is " + std::to_string(width) + "x" + std::to_string(height) + " but has " +
-                std::to_string(rgba.size()) + " bytes of pixels, needs " + std::to_string(size_t(width) * height * 4);
+        error = "texture '" + name + "' is " + std::to_string(width) + "x" + std::to_string(height) +
+                " but has " + std::to_string(rgba.size()) + " bytes of pixels, needs " +
+                std::to_string(size_t(width) * height * 4);
     } else if (auto tex = Create(device, name, width, height, rgba.data(), false, &error)) {
         return tex;
     }

@@ -17,7 +17,7 @@ class GfxDevice;
 enum class BlendMode {
     Alpha,    ///< dst = src * a + dst * (1 - a), the PNG convention
     Additive, ///< dst = src * a + dst
-    Multiply, ///< dst = src * dst where a is 1, untouched where a is 0
+    Multiply, ///< dst = src * dst where a is 1, untouched where a is 0 (transparent texels black)
     Opaque,   ///< dst = src, alpha ignored
 };
 
@@ -39,8 +39,8 @@ public:
     /// Uploads an RGBA8 image. An empty or oversized image gives the placeholder, with a warning.
     static std::unique_ptr<Texture> FromImage(GfxDevice& device, const std::string& name, const Image& image);
     /// Uploads `width * height * 4` bytes of RGBA8. A short buffer gives the placeholder, with a warning.
-    static std::unique_ptr<Texture> FromPixels(GfxDevice& device, const std::string& name, int width, int height,
-                                               std::span<const uint8_t> rgba);
+    static std::unique_ptr<Texture> FromPixels(GfxDevice& device, const std::string& name, int width,
+                                               int height, std::span<const uint8_t> rgba);
     /// A texture to draw into (GfxDevice::SetTarget), cleared to transparent black.
     static std::unique_ptr<Texture> CreateRenderTarget(GfxDevice& device, int width, int height,
                                                        const std::string& name = "RenderTarget");
@@ -71,7 +71,8 @@ public:
     /// Reads a render target's pixels. Pending draws are flushed first; the device's current target,
     /// viewport and clip are kept. A regular texture cannot be read: logs a warning, returns empty.
     Image ReadBack() const;
-    /// A new regular texture holding this render target's current pixels.
+    /// A new regular texture holding this render target's current pixels (the placeholder when it
+    /// cannot be read). Null only once the device is gone.
     std::unique_ptr<Texture> Snapshot(const std::string& name) const;
 
     /// The SDL handle; null once the device is gone.
