@@ -6,24 +6,29 @@
 // A sound name is the WAV's name and unique over all files. A sound:
 //   duration  seconds (default: where its last layer ends); tempo + bars (+ beats_per_bar, 4) fix it
 //             to whole bars instead, so loops of one tempo line up to the sample
-//   level     peak after normalisation (0.7)          fade    fade in/out against clicks (0.004 s)
+//   loudness  dBFS RMS of the loudest 50 ms (-15), the target of the normalisation, held back where
+//             the peak would pass level (0.8): clicks peak at level, sustained sounds sit at loudness
+//   fade      fade in/out against clicks (0.004 s)
 //   loop      true: the tail past the end is folded onto the start, no fades, mean removed
 //   pitch     multiplies every oscillator frequency   base    another sound of the file to start from
 //   layers    list of layers, mixed
 // A layer is one voice, played once, repeated, scattered or as a note sequence:
-//   wave      sine square saw triangle noise pink pluck (string) silence
+//   wave      sine square saw triangle noise pink silence, or pluck (a plucked string)
 //   gain start length   length is the held time before release; default to the sound's end (a single
 //                       layer of a sound with a duration) or attack + decay
 //   freq freq_end sweep_time sweep ("exp"/"linear")   or freq_curve [[t, hz], ...] (exponential)
 //   duty unison detune(cents)   vibrato {rate, depth(semitones), delay}   fm {ratio, index, index_end}
 //   pluck {damp, bright}        env {attack, decay, sustain, release, curve} or [a, d, s, r]
-//   filter {type lowpass|highpass|bandpass, cutoff, cutoff_end, q}
+//   filter {type lowpass|highpass (one pole)|bandpass|lowpass2 (resonant), cutoff, cutoff_end, q}
 //   formants [{freq, freq_end, q, gain}] with formant_mix (vowels for the voices)
 //   repeat {count, interval, interval_step, pitch_step, gain_step}   scatter {count, pitch, gain}
 //   notes "C4/1 [C4,E4,G4]/2 r/0.5 x*0.6 |"  (beats after /, gain after *, x = the layer's own
-//         pitch, | a bar line); loop_notes repeats the pattern to the end; legato = held fraction
+//         pitch, | a bar line); each note moves the layer's whole pitch (freq_end, freq_curve) by
+//         note / freq; loop_notes repeats the pattern to the end; legato = held fraction of a note
 //   xfade     loops only: crossfade this continuous layer over the seam instead of folding it
 //   seed      noise seed; output is the same on every run
+// Filter and formant sweeps run over each event's whole length. Files, sounds and layers may carry a
+// "comment".
 #include "synth_core.h"
 
 #include <algorithm>
@@ -39,7 +44,8 @@ namespace {
 
 bool SafeName(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
@@ -103,7 +109,7 @@ int main(int argc, char** argv) {
         }
         seconds += static_cast<double>(samples.size()) / synth::kSampleRate;
     }
-    std::printf("kivo_synth: %zu sounds from %zu presets files, %.1f s of audio\n", sounds.size(), files.size(),
-                seconds);
+    std::printf("kivo_synth: %zu sounds from %zu preset files, %.1f s of audio\n", sounds.size(),
+                files.size(), seconds);
     return 0;
 }

@@ -44,7 +44,9 @@ double PolyBlep(double t, double dt) {
     return 0.0;
 }
 
-double Wrap01(double x) { return x - std::floor(x); }
+double Wrap01(double x) {
+    return x - std::floor(x);
+}
 
 double Sweep(double from, double to, double k, SweepShape shape) {
     k = std::clamp(k, 0.0, 1.0);
@@ -54,7 +56,9 @@ double Sweep(double from, double to, double k, SweepShape shape) {
 
 class FilterState {
 public:
-    explicit FilterState(const Filter& f) : m_Type(f.m_Type), m_Q(std::max(0.1, f.m_Q)) { SetCutoff(f.m_Cutoff); }
+    explicit FilterState(const Filter& f) : m_Type(f.m_Type), m_Q(std::max(0.1, f.m_Q)) {
+        SetCutoff(f.m_Cutoff);
+    }
 
     void SetCutoff(double hz) {
         hz = std::clamp(hz, 5.0, kMaxFreq);
@@ -65,9 +69,17 @@ public:
         const double w0 = kTwoPi * hz / kSampleRate;
         const double alpha = std::sin(w0) / (2.0 * m_Q);
         const double a0 = 1.0 + alpha;
-        m_B0 = alpha / a0;
-        m_B2 = -alpha / a0;
-        m_A1 = -2.0 * std::cos(w0) / a0;
+        const double c = std::cos(w0);
+        if (m_Type == FilterType::LowPass2) {
+            m_B0 = (1.0 - c) / 2.0 / a0;
+            m_B1 = (1.0 - c) / a0;
+            m_B2 = m_B0;
+        } else {
+            m_B0 = alpha / a0;
+            m_B1 = 0.0;
+            m_B2 = -alpha / a0;
+        }
+        m_A1 = -2.0 * c / a0;
         m_A2 = (1.0 - alpha) / a0;
     }
 
@@ -81,9 +93,10 @@ public:
         case FilterType::HighPass:
             m_Z1 += m_A * (x - m_Z1);
             return x - m_Z1;
+        case FilterType::LowPass2:
         case FilterType::BandPass: {
-            // Biquad, direct form I, unity gain at the centre.
-            const double y = m_B0 * x + m_B2 * m_X2 - m_A1 * m_Y1 - m_A2 * m_Y2;
+            // Biquad, direct form I; the band pass has unity gain at its centre.
+            const double y = m_B0 * x + m_B1 * m_X1 + m_B2 * m_X2 - m_A1 * m_Y1 - m_A2 * m_Y2;
             m_X2 = m_X1;
             m_X1 = x;
             m_Y2 = m_Y1;
@@ -98,7 +111,7 @@ private:
     FilterType m_Type;
     double m_Q;
     double m_A = 1.0, m_Z1 = 0.0;
-    double m_B0 = 0.0, m_B2 = 0.0, m_A1 = 0.0, m_A2 = 0.0;
+    double m_B0 = 0.0, m_B1 = 0.0, m_B2 = 0.0, m_A1 = 0.0, m_A2 = 0.0;
     double m_X1 = 0.0, m_X2 = 0.0, m_Y1 = 0.0, m_Y2 = 0.0;
 };
 
@@ -111,8 +124,13 @@ struct Event {
 
 double DefaultGate(const Layer& layer, double duration, bool single) {
     if (layer.m_Length >= 0.0) return layer.m_Length;
-    if (single && duration > 0.0) return std::max(0.0, duration + layer.m_Xfade - layer.m_Start - layer.m_Env.m_Release);
+    if (single && duration > 0.0)
+        return std::max(0.0, duration + layer.m_Xfade - layer.m_Start - layer.m_Env.m_Release);
     return layer.m_Env.m_Attack + layer.m_Env.m_Decay;
+}
+
+double EventLength(const Layer& layer, const Event& ev) {
+    return std::max(ev.m_Gate, layer.m_Env.m_Attack) + layer.m_Env.m_Release;
 }
 
 // duration < 0 while the sound's length is still being worked out from its layers.
@@ -121,7 +139,8 @@ std::vector<Event> BuildEvents(const Layer& layer, const Sound& sound, double du
     if (!layer.m_Notes.empty()) {
         const double beat = 60.0 / sound.m_Tempo;
         double patternBeats = 0.0;
-        for (const Note& n : layer.m_Notes) patternBeats = std::max(patternBeats, n.m_Beat + n.m_Beats);
+        for (const Note& n : layer.m_Notes)
+            patternBeats = std::max(patternBeats, n.m_Beat + n.m_Beats);
         double offset = 0.0;
         do {
             for (const Note& n : layer.m_Notes) {
@@ -129,7 +148,8 @@ std::vector<Event> BuildEvents(const Layer& layer, const Sound& sound, double du
                 if (duration > 0.0 && time >= duration - 1e-9) break;
                 const double gate = n.m_Beats * beat * layer.m_Legato;
                 if (n.m_Hit) events.push_back({time, 1.0, n.m_Gain, gate});
-                for (double f : n.m_Freqs) events.push_back({time, f / layer.m_Freq, n.m_Gain, gate});
+                for (double f : n.m_Freqs)
+                    events.push_back({time, f / layer.m_Freq, n.m_Gain, gate});
             }
             offset += patternBeats;
         } while (layer.m_LoopNotes && duration > 0.0 && patternBeats > 0.0 &&
@@ -174,9 +194,9 @@ double CurveFreq(const std::vector<CurvePoint>& curve, double t) {
     return curve.back().m_Freq;
 }
 
-// Adds one event of a layer into `out` from sample `at`; with `wrap` the tail runs on from the start.
+// Adds one event of a layer into `out`, which grows when the event rings past its end (loops fold it back).
 void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector<double>& out) {
-    const double total = ev.m_Gate + layer.m_Env.m_Release;
+    const double total = EventLength(layer, ev);
     const auto count = static_cast<size_t>(std::ceil(total * kSampleRate));
     const auto at = static_cast<size_t>(std::llround(ev.m_Time * kSampleRate));
     if (count == 0 || layer.m_Wave == Wave::Silence) return;
@@ -209,7 +229,8 @@ void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector
             mean += lp;
         }
         mean /= static_cast<double>(pluck.size());
-        for (double& s : pluck) s -= mean;
+        for (double& s : pluck)
+            s -= mean;
     }
 
     FilterState filter(layer.m_Filter);
@@ -224,10 +245,12 @@ void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector
         const double k = total > 0.0 ? t / total : 0.0;
         if (n % 32 == 0) {
             if (filterSweeps)
-                filter.SetCutoff(Sweep(layer.m_Filter.m_Cutoff, layer.m_Filter.m_CutoffEnd, k, SweepShape::Exp));
+                filter.SetCutoff(
+                    Sweep(layer.m_Filter.m_Cutoff, layer.m_Filter.m_CutoffEnd, k, SweepShape::Exp));
             for (size_t i = 0; i < formants.size(); ++i) {
                 const Formant& f = layer.m_Formants[i];
-                if (f.m_FreqEnd > 0.0) formants[i].SetCutoff(Sweep(f.m_Freq, f.m_FreqEnd, k, SweepShape::Exp));
+                if (f.m_FreqEnd > 0.0)
+                    formants[i].SetCutoff(Sweep(f.m_Freq, f.m_FreqEnd, k, SweepShape::Exp));
             }
         }
 
@@ -239,12 +262,14 @@ void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector
         freq *= ev.m_FreqMul;
         if (layer.m_VibratoDepth != 0.0 && layer.m_VibratoRate > 0.0) {
             const double ramp = layer.m_VibratoDelay > 0.0 ? std::min(1.0, t / layer.m_VibratoDelay) : 1.0;
-            freq *= std::pow(2.0, ramp * layer.m_VibratoDepth * std::sin(kTwoPi * layer.m_VibratoRate * t) / 12.0);
+            freq *= std::pow(2.0,
+                             ramp * layer.m_VibratoDepth * std::sin(kTwoPi * layer.m_VibratoRate * t) / 12.0);
         }
         double pm = 0.0;
         if (layer.m_FmRatio > 0.0) {
-            const double index =
-                layer.m_FmIndexEnd >= 0.0 ? layer.m_FmIndex + (layer.m_FmIndexEnd - layer.m_FmIndex) * k : layer.m_FmIndex;
+            const double index = layer.m_FmIndexEnd >= 0.0
+                                     ? layer.m_FmIndex + (layer.m_FmIndexEnd - layer.m_FmIndex) * k
+                                     : layer.m_FmIndex;
             pm = index * std::sin(kTwoPi * fmPhase) / kTwoPi;
             fmPhase = Wrap01(fmPhase + layer.m_FmRatio * freq / kSampleRate);
         }
@@ -272,7 +297,8 @@ void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector
         default:
             for (int v = 0; v < voices; ++v) {
                 double& phase = phases[static_cast<size_t>(v)];
-                const double dt = std::clamp(freq * detune[static_cast<size_t>(v)], 1.0, kMaxFreq) / kSampleRate;
+                const double dt =
+                    std::clamp(freq * detune[static_cast<size_t>(v)], 1.0, kMaxFreq) / kSampleRate;
                 const double p = Wrap01(phase + pm);
                 double x = 0.0;
                 switch (layer.m_Wave) {
@@ -280,7 +306,8 @@ void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector
                     x = std::sin(kTwoPi * p);
                     break;
                 case Wave::Square:
-                    x = (p < layer.m_Duty ? 1.0 : -1.0) + PolyBlep(p, dt) - PolyBlep(Wrap01(p + 1.0 - layer.m_Duty), dt);
+                    x = (p < layer.m_Duty ? 1.0 : -1.0) + PolyBlep(p, dt) -
+                        PolyBlep(Wrap01(p + 1.0 - layer.m_Duty), dt);
                     break;
                 case Wave::Saw:
                     x = 2.0 * p - 1.0 - PolyBlep(p, dt);
@@ -299,7 +326,8 @@ void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector
 
         if (!formants.empty()) {
             double sum = 0.0;
-            for (size_t i = 0; i < formants.size(); ++i) sum += layer.m_Formants[i].m_Gain * formants[i].Process(s);
+            for (size_t i = 0; i < formants.size(); ++i)
+                sum += layer.m_Formants[i].m_Gain * formants[i].Process(s);
             s = layer.m_FormantMix * sum + (1.0 - layer.m_FormantMix) * s;
         }
         s = filter.Process(s);
@@ -308,14 +336,18 @@ void RenderEvent(const Layer& layer, const Event& ev, uint32_t seed, std::vector
 }
 
 // Folds everything past the loop's end back onto its start so the seam is inaudible.
-void FoldLoop(std::vector<double>& buf, size_t length, double xfade) {
+// Noise is crossfaded at equal power (its two ends are unrelated), tones linearly (they are in phase).
+void FoldLoop(std::vector<double>& buf, size_t length, double xfade, bool equalPower) {
     buf.resize(std::max(buf.size(), length), 0.0);
     const auto fade = std::min(length, static_cast<size_t>(std::llround(xfade * kSampleRate)));
     for (size_t i = 0; i < fade && length + i < buf.size(); ++i) {
-        const double w = (static_cast<double>(i) + 0.5) / static_cast<double>(fade) * std::numbers::pi / 2.0;
-        buf[i] = buf[i] * std::sin(w) + buf[length + i] * std::cos(w);
+        const double k = (static_cast<double>(i) + 0.5) / static_cast<double>(fade);
+        const double in = equalPower ? std::sin(k * std::numbers::pi / 2.0) : k;
+        const double out = equalPower ? std::cos(k * std::numbers::pi / 2.0) : 1.0 - k;
+        buf[i] = buf[i] * in + buf[length + i] * out;
     }
-    for (size_t i = length + fade; i < buf.size(); ++i) buf[(i - length) % length] += buf[i];
+    for (size_t i = length + fade; i < buf.size(); ++i)
+        buf[(i - length) % length] += buf[i];
     buf.resize(length);
 }
 
@@ -323,10 +355,13 @@ void FoldLoop(std::vector<double>& buf, size_t length, double xfade) {
 
 double EnvelopeLevel(const Envelope& env, double t, double gate) {
     if (t < 0.0) return 0.0;
+    // The attack always completes, so a zero-length hit still sounds.
+    gate = std::max(gate, env.m_Attack);
     auto held = [&env](double x) {
         if (x < env.m_Attack) return x / env.m_Attack;
         x -= env.m_Attack;
-        if (x < env.m_Decay) return env.m_Sustain + (1.0 - env.m_Sustain) * std::pow(1.0 - x / env.m_Decay, env.m_Curve);
+        if (x < env.m_Decay)
+            return env.m_Sustain + (1.0 - env.m_Sustain) * std::pow(1.0 - x / env.m_Decay, env.m_Curve);
         return env.m_Sustain;
     };
     if (t < gate) return held(t);
@@ -336,12 +371,13 @@ double EnvelopeLevel(const Envelope& env, double t, double gate) {
 }
 
 double SoundDuration(const Sound& sound) {
-    if (sound.m_Tempo > 0.0 && sound.m_Bars > 0.0) return sound.m_Bars * sound.m_BeatsPerBar * 60.0 / sound.m_Tempo;
+    if (sound.m_Tempo > 0.0 && sound.m_Bars > 0.0)
+        return sound.m_Bars * sound.m_BeatsPerBar * 60.0 / sound.m_Tempo;
     if (sound.m_Duration > 0.0) return sound.m_Duration;
     double end = 0.0;
     for (const Layer& layer : sound.m_Layers)
         for (const Event& ev : BuildEvents(layer, sound, -1.0))
-            end = std::max(end, ev.m_Time + ev.m_Gate + layer.m_Env.m_Release);
+            end = std::max(end, ev.m_Time + EventLength(layer, ev));
     return end;
 }
 
@@ -358,21 +394,25 @@ std::vector<float> Render(const Sound& sound) {
         std::vector<double> buf(length, 0.0);
         uint32_t eventIndex = 0;
         for (const Event& ev : BuildEvents(layer, sound, duration))
-            RenderEvent(layer, ev, layer.m_Seed * 1000003u + layerIndex * 7877u + eventIndex++ * 104729u, buf);
+            RenderEvent(layer, ev, layer.m_Seed * 1000003u + layerIndex * 7877u + eventIndex++ * 104729u,
+                        buf);
         if (sound.m_Loop && length > 0)
-            FoldLoop(buf, length, layer.m_Xfade);
+            FoldLoop(buf, length, layer.m_Xfade, layer.m_Wave == Wave::Noise || layer.m_Wave == Wave::Pink);
         else
             buf.resize(length);
-        for (size_t i = 0; i < length; ++i) mix[i] += buf[i];
+        for (size_t i = 0; i < length; ++i)
+            mix[i] += buf[i];
         ++layerIndex;
     }
 
     if (sound.m_Loop) {
         // A loop's offset would click at the seam of a DC filter; taking the mean away keeps it seamless.
         double mean = 0.0;
-        for (double s : mix) mean += s;
+        for (double s : mix)
+            mean += s;
         if (length > 0) mean /= static_cast<double>(length);
-        for (double& s : mix) s -= mean;
+        for (double& s : mix)
+            s -= mean;
     } else {
         double x1 = 0.0, y1 = 0.0;
         for (double& s : mix) {
@@ -389,12 +429,29 @@ std::vector<float> Render(const Sound& sound) {
         }
     }
 
+    std::vector<float> out(mix.begin(), mix.end());
     double peak = 0.0;
-    for (double s : mix) peak = std::max(peak, std::abs(s));
-    const double scale = peak > 1e-12 ? sound.m_Level / peak : 0.0;
-    std::vector<float> out(length);
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<float>(mix[i] * scale);
+    for (float s : out)
+        peak = std::max(peak, static_cast<double>(std::abs(s)));
+    const double rms = LoudestRms(out);
+    if (peak < 1e-9 || rms < 1e-12) return std::vector<float>(length, 0.0f);
+    const double scale = std::min(sound.m_Level / peak, std::pow(10.0, sound.m_Loudness / 20.0) / rms);
+    for (float& s : out)
+        s = static_cast<float>(s * scale);
     return out;
+}
+
+double LoudestRms(const std::vector<float>& samples) {
+    const size_t window = std::min<size_t>(samples.size(), kSampleRate / 20);
+    if (window == 0) return 0.0;
+    std::vector<double> sum(samples.size() + 1, 0.0);
+    for (size_t i = 0; i < samples.size(); ++i)
+        sum[i + 1] = sum[i] + static_cast<double>(samples[i]) * samples[i];
+    double best = 0.0;
+    for (size_t i = 0; i + window <= samples.size(); i += 64)
+        best = std::max(best, sum[i + window] - sum[i]);
+    best = std::max(best, sum[samples.size()] - sum[samples.size() - window]);
+    return std::sqrt(best / static_cast<double>(window));
 }
 
 bool WriteWav(const std::string& path, const std::vector<float>& samples) {
@@ -402,7 +459,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples) {
     if (!file) return false;
     std::vector<uint8_t> bytes;
     auto u32 = [&bytes](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     auto u16 = [&bytes](uint16_t v) {
         bytes.push_back(static_cast<uint8_t>(v));
@@ -422,7 +480,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples) {
     bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
     u32(dataBytes);
     for (float s : samples) {
-        const auto v = static_cast<int16_t>(std::lround(std::clamp(static_cast<double>(s), -1.0, 1.0) * 32767.0));
+        const auto v =
+            static_cast<int16_t>(std::lround(std::clamp(static_cast<double>(s), -1.0, 1.0) * 32767.0));
         u16(static_cast<uint16_t>(v));
     }
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

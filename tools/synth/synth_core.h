@@ -11,8 +11,9 @@ namespace synth {
 
 constexpr int kSampleRate = 44100;
 
+// Pluck is a plucked string (Karplus-Strong) at the layer's pitch; it ignores sweeps, unison and FM.
 enum class Wave { Sine, Square, Saw, Triangle, Noise, Pink, Pluck, Silence };
-enum class FilterType { None, LowPass, HighPass, BandPass };
+enum class FilterType { None, LowPass, HighPass, BandPass, LowPass2 };
 enum class SweepShape { Exp, Linear };
 
 // Attack rises linearly; decay and release follow a curve (1 = linear, 2 = softer tail).
@@ -101,7 +102,8 @@ struct Sound {
     std::string m_Name;
     std::string m_File;
     double m_Duration = -1.0;
-    double m_Level = 0.7; // peak after normalisation
+    double m_Level = 0.8;      // ceiling for the peak
+    double m_Loudness = -15.0; // dBFS of the loudest 50 ms, reached unless the peak would pass the ceiling
     bool m_Loop = false;
     double m_Fade = 0.004;
     double m_Tempo = 0.0;
@@ -125,6 +127,9 @@ std::vector<Note> ParseNotes(const std::string& text);
 // Duration in seconds (tempo and bars decide it when given).
 double SoundDuration(const Sound& sound);
 size_t SampleCount(const Sound& sound);
+
+// RMS of the loudest 50 ms window (the whole sound when shorter), as a linear amplitude.
+double LoudestRms(const std::vector<float>& samples);
 
 // Renders, mixes and normalises the sound; exactly SampleCount samples.
 std::vector<float> Render(const Sound& sound);

@@ -19,7 +19,8 @@ using nlohmann::json;
 
 class FieldError : public std::runtime_error {
 public:
-    FieldError(const std::string& field, const std::string& what) : std::runtime_error(what), m_Field(field) {}
+    FieldError(const std::string& field, const std::string& what)
+        : std::runtime_error(what), m_Field(field) {}
     std::string m_Field;
 };
 
@@ -69,7 +70,8 @@ public:
         if (!Has(key)) return;
         const json& v = m_Obj.at(key);
         std::string list;
-        for (const auto& [name, value] : names) list += (list.empty() ? "" : ", ") + name;
+        for (const auto& [name, value] : names)
+            list += (list.empty() ? "" : ", ") + name;
         if (!v.is_string() || !names.contains(v.get<std::string>()))
             throw FieldError(Path(key), "expected one of " + list);
         out = names.at(v.get<std::string>());
@@ -84,8 +86,6 @@ private:
     std::string m_Path;
     std::set<std::string> m_Seen;
 };
-
-constexpr double kBig = 1e9;
 
 void ReadEnvelope(const json& v, const std::string& path, Envelope& env) {
     if (v.is_array()) {
@@ -112,6 +112,8 @@ void ReadEnvelope(const json& v, const std::string& path, Envelope& env) {
 Layer ReadLayer(const json& v, const std::string& path, double pitch) {
     Layer layer;
     Fields f(v, path);
+    if (f.Has("comment") && !f.At("comment").is_string())
+        throw FieldError(f.Path("comment"), "expected a string");
     f.Enum<Wave>("wave", layer.m_Wave,
                  {{"sine", Wave::Sine},
                   {"square", Wave::Square},
@@ -136,7 +138,8 @@ Layer ReadLayer(const json& v, const std::string& path, double pitch) {
             if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
                 throw FieldError(cp, "expected [[time, freq], ...]");
             const CurvePoint point{p[0].get<double>(), p[1].get<double>()};
-            if (point.m_Freq < 1.0 || point.m_Time < 0.0) throw FieldError(cp, "times >= 0 and freqs >= 1 expected");
+            if (point.m_Freq < 1.0 || point.m_Time < 0.0)
+                throw FieldError(cp, "times >= 0 and freqs >= 1 expected");
             if (!layer.m_FreqCurve.empty() && point.m_Time < layer.m_FreqCurve.back().m_Time)
                 throw FieldError(cp, "times must not decrease");
             layer.m_FreqCurve.push_back(point);
@@ -146,7 +149,7 @@ Layer ReadLayer(const json& v, const std::string& path, double pitch) {
     f.Int("unison", layer.m_Unison, 1, 8);
     f.Number("detune", layer.m_Detune, 0.0, 100.0);
     f.Number("formant_mix", layer.m_FormantMix, 0.0, 1.0);
-    f.Number("legato", layer.m_Legato, 0.01, 8.0);
+    f.Number("legato", layer.m_Legato, 0.01, 100.0);
     f.Number("xfade", layer.m_Xfade, 0.0, 2.0);
     f.Bool("loop_notes", layer.m_LoopNotes);
     int seed = 1;
@@ -178,7 +181,8 @@ Layer ReadLayer(const json& v, const std::string& path, double pitch) {
         s.Enum<FilterType>("type", layer.m_Filter.m_Type,
                            {{"lowpass", FilterType::LowPass},
                             {"highpass", FilterType::HighPass},
-                            {"bandpass", FilterType::BandPass}});
+                            {"bandpass", FilterType::BandPass},
+                            {"lowpass2", FilterType::LowPass2}});
         s.Number("cutoff", layer.m_Filter.m_Cutoff, 5.0, 20000.0);
         s.Number("cutoff_end", layer.m_Filter.m_CutoffEnd, 5.0, 20000.0);
         s.Number("q", layer.m_Filter.m_Q, 0.1, 50.0);
@@ -218,7 +222,8 @@ Layer ReadLayer(const json& v, const std::string& path, double pitch) {
         } else if (n.is_array()) {
             // A list of strings reads as one sequence: one string a bar keeps long parts legible.
             for (const json& part : n) {
-                if (!part.is_string()) throw FieldError(f.Path("notes"), "expected a string or a list of strings");
+                if (!part.is_string())
+                    throw FieldError(f.Path("notes"), "expected a string or a list of strings");
                 text += part.get<std::string>() + " ";
             }
         } else {
@@ -235,9 +240,11 @@ Layer ReadLayer(const json& v, const std::string& path, double pitch) {
 
     layer.m_Freq *= pitch;
     if (layer.m_FreqEnd > 0.0) layer.m_FreqEnd *= pitch;
-    for (CurvePoint& p : layer.m_FreqCurve) p.m_Freq *= pitch;
+    for (CurvePoint& p : layer.m_FreqCurve)
+        p.m_Freq *= pitch;
     for (Note& n : layer.m_Notes)
-        for (double& fr : n.m_Freqs) fr *= pitch;
+        for (double& fr : n.m_Freqs)
+            fr *= pitch;
     return layer;
 }
 
@@ -249,6 +256,7 @@ Sound ReadSound(const json& v, const std::string& name) {
     f.Has("base"); // resolved before reading
     f.Number("duration", sound.m_Duration, 0.001, 60.0);
     f.Number("level", sound.m_Level, 0.01, 0.98);
+    f.Number("loudness", sound.m_Loudness, -60.0, -3.0);
     f.Bool("loop", sound.m_Loop);
     f.Number("fade", sound.m_Fade, 0.0, 0.5);
     f.Number("tempo", sound.m_Tempo, 20.0, 400.0);
@@ -256,7 +264,8 @@ Sound ReadSound(const json& v, const std::string& name) {
     f.Int("beats_per_bar", sound.m_BeatsPerBar, 1, 16);
     double pitch = 1.0;
     f.Number("pitch", pitch, 0.05, 20.0);
-    if (!f.Has("layers") || !f.At("layers").is_array()) throw FieldError("layers", "expected a list of layers");
+    if (!f.Has("layers") || !f.At("layers").is_array())
+        throw FieldError("layers", "expected a list of layers");
     const json& layers = f.At("layers");
     for (size_t i = 0; i < layers.size(); ++i)
         sound.m_Layers.push_back(ReadLayer(layers[i], "layers[" + std::to_string(i) + "]", pitch));
@@ -264,15 +273,19 @@ Sound ReadSound(const json& v, const std::string& name) {
 
     if (sound.m_Bars > 0.0 && sound.m_Tempo <= 0.0) throw FieldError("bars", "needs a tempo");
     const bool fixedLength = sound.m_Duration > 0.0 || (sound.m_Tempo > 0.0 && sound.m_Bars > 0.0);
-    if (sound.m_Loop && !fixedLength) throw FieldError("loop", "a loop needs a duration, or a tempo and bars");
+    if (sound.m_Loop && !fixedLength)
+        throw FieldError("loop", "a loop needs a duration, or a tempo and bars");
     for (size_t i = 0; i < sound.m_Layers.size(); ++i) {
         const Layer& layer = sound.m_Layers[i];
         const std::string path = "layers[" + std::to_string(i) + "]";
-        if (!layer.m_Notes.empty() && sound.m_Tempo <= 0.0) throw FieldError(path + ".notes", "needs the sound's tempo");
-        if (layer.m_Scatter > 0 && !fixedLength) throw FieldError(path + ".scatter", "needs the sound's duration");
+        if (!layer.m_Notes.empty() && sound.m_Tempo <= 0.0)
+            throw FieldError(path + ".notes", "needs the sound's tempo");
+        if (layer.m_Scatter > 0 && !fixedLength)
+            throw FieldError(path + ".scatter", "needs the sound's duration");
         if (!layer.m_Notes.empty() && sound.m_Loop && !layer.m_LoopNotes) {
             double beats = 0.0;
-            for (const Note& n : layer.m_Notes) beats = std::max(beats, n.m_Beat + n.m_Beats);
+            for (const Note& n : layer.m_Notes)
+                beats = std::max(beats, n.m_Beat + n.m_Beats);
             if (layer.m_Start + beats * 60.0 / sound.m_Tempo > SoundDuration(sound) + 1e-6)
                 throw FieldError(path + ".notes", "runs past the end of the loop");
         }
@@ -286,7 +299,8 @@ Sound ReadSound(const json& v, const std::string& name) {
 
 double NoteFrequency(const std::string& name) {
     static const int kSemitones[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::invalid_argument("bad note \"" + name + "\"");
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G')
+        throw std::invalid_argument("bad note \"" + name + "\"");
     int semitone = kSemitones[name[0] - 'A'];
     size_t i = 1;
     if (name[i] == '#') {
@@ -323,7 +337,8 @@ std::vector<Note> ParseNotes(const std::string& text) {
         } else if (head.size() > 2 && head.front() == '[' && head.back() == ']') {
             std::istringstream chord(head.substr(1, head.size() - 2));
             std::string part;
-            while (std::getline(chord, part, ',')) note.m_Freqs.push_back(NoteFrequency(part));
+            while (std::getline(chord, part, ','))
+                note.m_Freqs.push_back(NoteFrequency(part));
         } else {
             note.m_Freqs.push_back(NoteFrequency(head));
         }
@@ -331,7 +346,8 @@ std::vector<Note> ParseNotes(const std::string& text) {
         while (pos != std::string::npos) {
             const char op = token[pos];
             const size_t next = token.find_first_of("/*", pos + 1);
-            const std::string num = token.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+            const std::string num =
+                token.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
             size_t used = 0;
             double value = 0.0;
             try {
@@ -360,7 +376,8 @@ std::vector<Sound> ParsePresets(const std::string& text, const std::string& file
     if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object())
         throw PresetError(fileName + ": field \"sounds\": expected an object of sounds by name");
     for (const auto& [key, value] : doc.items())
-        if (key != "sounds" && key != "comment") throw PresetError(fileName + ": field \"" + key + "\": unknown field");
+        if (key != "sounds" && key != "comment")
+            throw PresetError(fileName + ": field \"" + key + "\": unknown field");
 
     const json& all = doc["sounds"];
     std::vector<Sound> sounds;
@@ -386,7 +403,8 @@ std::vector<Sound> ParsePresets(const std::string& text, const std::string& file
             sound.m_File = fileName;
             sounds.push_back(std::move(sound));
         } catch (const FieldError& e) {
-            throw PresetError(fileName + ": sound \"" + name + "\": field \"" + e.m_Field + "\": " + e.what());
+            throw PresetError(fileName + ": sound \"" + name + "\": field \"" + e.m_Field +
+                              "\": " + e.what());
         }
     }
     return sounds;
