@@ -84,7 +84,7 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
 
 void World::Clear() {
     m_Clearing = true;
-    for (auto& m : m_Modules) m->OnSceneClear(*this);
+    ForEachModule([&](WorldModule& m) { m.OnSceneClear(*this); });
     while (!m_Roots.empty()) DestroyNow(m_Roots.back().get());
     m_Destroys.clear();
     for (auto& r : m_Routines) r->killed = true;
@@ -212,7 +212,7 @@ void World::Step(float realDelta) {
     t.time += dt;
 
     // 1. input
-    for (auto& m : m_Modules) m->ReadInput(*this);
+    ForEachModule([&](WorldModule& m) { m.ReadInput(*this); });
     InputState& in = m_Input;
     in.tracker.BeginFrame(in.touches);
     for (int k = 0; k < (int)Key::Count; ++k) in.keyDown[k] = false;
@@ -238,7 +238,7 @@ void World::Step(float realDelta) {
         t.deltaTime = kFixedDeltaTime;
         FlushStarts();
         RunPhase(Phase::FixedUpdate);
-        for (auto& m : m_Modules) m->AfterFixedUpdate(*this);
+        ForEachModule([&](WorldModule& m) { m.AfterFixedUpdate(*this); });
         ResumeRoutines(WaitKind::FixedUpdate);
         ++steps;
     }
@@ -251,10 +251,10 @@ void World::Step(float realDelta) {
     RunPhase(Phase::Update);
     ResumeRoutines(WaitKind::NextFrame);
     RunPhase(Phase::LateUpdate);
-    for (auto& m : m_Modules) m->AfterUpdate(*this);
+    ForEachModule([&](WorldModule& m) { m.AfterUpdate(*this); });
 
     // 4. render
-    for (auto& m : m_Modules) m->Render(*this);
+    ForEachModule([&](WorldModule& m) { m.Render(*this); });
     ResumeRoutines(WaitKind::EndOfFrame);
 
     // 5. destroys
@@ -263,9 +263,25 @@ void World::Step(float realDelta) {
 }
 
 void World::InsertModule(std::unique_ptr<WorldModule> m) {
+    if (m_ModuleLoopDepth > 0) {
+        // Added from inside a module callback (a component's OnEnable, say): join after the loop.
+        m_PendingModules.push_back(std::move(m));
+        return;
+    }
     auto it = std::upper_bound(m_Modules.begin(), m_Modules.end(), m,
                                [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
     m_Modules.insert(it, std::move(m));
+}
+
+void World::ForEachModule(const std::function<void(WorldModule&)>& fn) {
+    ++m_ModuleLoopDepth;
+    for (size_t i = 0; i < m_Modules.size(); ++i) fn(*m_Modules[i]);
+    --m_ModuleLoopDepth;
+    if (m_ModuleLoopDepth == 0 && !m_PendingModules.empty()) {
+        auto pending = std::move(m_PendingModules);
+        m_PendingModules.clear();
+        for (auto& m : pending) InsertModule(std::move(m));
+    }
 }
 
 // ---- destroy ---------------------------------------------------------------------------------------

@@ -117,6 +117,7 @@ private:
     friend class Routine;
     friend struct Routine::promise_type::FinalAwaiter;
     void InsertModule(std::unique_ptr<WorldModule> m);
+    void ForEachModule(const std::function<void(WorldModule&)>& fn);
     void RunPhase(Phase p);
     void FlushStarts();
     void ResumeRoutines(WaitKind kind);
@@ -149,6 +150,8 @@ private:
 
     std::vector<std::unique_ptr<WorldModule>> m_Modules;
     std::unordered_map<std::type_index, WorldModule*> m_ModuleIndex;
+    std::vector<std::unique_ptr<WorldModule>> m_PendingModules;
+    int m_ModuleLoopDepth = 0;
     bool m_Clearing = false;
 };
 
