@@ -14,8 +14,9 @@ struct HandleTable {
     int live = 0;
 };
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: statics that outlive it (cached prefab prototypes) still hold objects at exit.
+    static HandleTable* table = new HandleTable;
+    return *table;
 }
 } // namespace
 

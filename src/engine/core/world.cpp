@@ -260,6 +260,7 @@ void World::Step(float realDelta) {
     // 5. destroys
     FlushDestroys();
     if (m_RoutinesDirty) SweepRoutines();
+    ForEachModule([&](WorldModule& m) { m.EndFrame(*this); });
 }
 
 void World::InsertModule(std::unique_ptr<WorldModule> m) {

@@ -24,6 +24,8 @@ public:
     virtual void AfterFixedUpdate(World&) {} // physics step and trigger calls
     virtual void AfterUpdate(World&) {}      // after LateUpdate (animation, particles, audio)
     virtual void Render(World&) {}
+    /// After the pending destroys: the one safe place to swap whole scenes.
+    virtual void EndFrame(World&) {}
     /// The scene is about to be cleared: drop references into it.
     virtual void OnSceneClear(World&) {}
     /// Lower runs first within a phase.

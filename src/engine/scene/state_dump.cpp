@@ -1,0 +1,97 @@
+#include "engine/scene/state_dump.h"
+
+#include "engine/core/log.h"
+#include "engine/scene/json_fields.h"
+#include "engine/scene/scene_manager.h"
+
+namespace engine {
+using json = nlohmann::json;
+
+namespace {
+json Vec3(const glm::vec3& v) {
+    return json_util::Vec(&v.x, 3);
+}
+
+json ComponentFields(Component& c, const SceneObject* relativeTo) {
+    json fields = json::object();
+    JsonFieldWriter w(fields, relativeTo);
+    w.Write(c);
+    return fields;
+}
+
+void DumpTree(const SceneObject& o, json& out) {
+    out.push_back(DumpObject(o));
+    for (int i = 0; i < o.ChildCount(); ++i)
+        DumpTree(*o.Child(i), out);
+}
+} // namespace
+
+json DumpObject(const SceneObject& o) {
+    json j = json::object();
+    j["path"] = o.Path();
+    j["active"] = o.ActiveSelf();
+    j["activeInHierarchy"] = o.ActiveInHierarchy();
+    j["position"] = Vec3(o.Position());
+    j["rotation"] = Vec3(o.EulerAngles());
+    j["scale"] = Vec3(o.LossyScale());
+    j["tag"] = o.Tag();
+    j["layer"] = o.Layer();
+    json comps = json::array();
+    for (auto& c : o.Components()) {
+        json cj = json::object();
+        cj["type"] = c->TypeName();
+        cj["enabled"] = c->Enabled();
+        cj["fields"] = ComponentFields(*c, nullptr);
+        comps.push_back(std::move(cj));
+    }
+    j["components"] = std::move(comps);
+    return j;
+}
+
+json DumpState(const World& w) {
+    json j = json::object();
+    const SceneManager* sm = w.GetModule<SceneManager>();
+    j["scene"] = sm ? sm->ActiveSceneName() : std::string();
+    json objects = json::array();
+    for (int i = 0; i < w.RootCount(); ++i)
+        DumpTree(*w.Root(i), objects);
+    j["objects"] = std::move(objects);
+    json log = json::array();
+    for (const LogLine& l : LogCapture::Lines())
+        log.push_back({{"level", l.level == LogLevel::Warning ? "warning" : "plain"}, {"text", l.text}});
+    j["log"] = std::move(log);
+    return j;
+}
+
+json SaveObject(const SceneObject& o, const SceneObject* relativeTo) {
+    json j = json::object();
+    j["name"] = o.Name();
+    j["tag"] = o.Tag();
+    j["layer"] = o.Layer();
+    j["active"] = o.ActiveSelf();
+    j["position"] = Vec3(o.LocalPosition());
+    j["rotation"] = Vec3(o.LocalEulerAngles());
+    j["scale"] = Vec3(o.LocalScale());
+    json comps = json::array();
+    for (auto& c : o.Components()) {
+        json cj = ComponentFields(*c, relativeTo);
+        cj["type"] = c->TypeName();
+        cj["enabled"] = c->Enabled();
+        comps.push_back(std::move(cj));
+    }
+    j["components"] = std::move(comps);
+    json children = json::array();
+    for (int i = 0; i < o.ChildCount(); ++i)
+        children.push_back(SaveObject(*o.Child(i), relativeTo));
+    j["children"] = std::move(children);
+    return j;
+}
+
+json SaveScene(const World& w) {
+    json objects = json::array();
+    for (int i = 0; i < w.RootCount(); ++i)
+        objects.push_back(SaveObject(*w.Root(i)));
+    return {{"objects", std::move(objects)}};
+}
+
+} // namespace engine
