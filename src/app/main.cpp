@@ -1,1 +1,254 @@
-int main() { return 0; }
+// The kivo executable: plays the game in a window, or runs it headless for scripted scenarios,
+// state dumps and screenshots.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/scenario.h"
+#include "engine/platform/sdl_input.h"
+#include "engine/render/camera.h"
+#include "engine/render/gfx.h"
+#include "engine/render/render_module.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/state_dump.h"
+#include "engine/settings/settings_store.h"
+#include "engine/ui/ui_module.h"
+
+using namespace engine;
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string scene;
+    std::string script;
+    int frames = 0;
+    std::string dumpState;
+    std::string screenshot;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string dataFolder;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: kivo [--scene NAME] [--fullscreen] [--size WxH]\n"
+                 "       kivo --headless [--scene NAME] [--script FILE] [--frames N]\n"
+                 "            [--dump-state OUT.json] [--screenshot OUT.png] [--size WxH] [--data DIR]\n");
+}
+
+std::optional<Options> ParseArgs(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kivo: %s needs %s\n", a.c_str(), what);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        const char* v = nullptr;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--scene" && (v = next("a scene name")))
+            o.scene = v;
+        else if (a == "--script" && (v = next("a script file")))
+            o.script = v;
+        else if (a == "--frames" && (v = next("a frame count")))
+            o.frames = std::atoi(v);
+        else if (a == "--dump-state" && (v = next("an output file")))
+            o.dumpState = v;
+        else if (a == "--screenshot" && (v = next("an output file")))
+            o.screenshot = v;
+        else if (a == "--data" && (v = next("a folder")))
+            o.dataFolder = v;
+        else if (a == "--size" && (v = next("WxH"))) {
+            if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64) {
+                std::fprintf(stderr, "kivo: --size takes WxH, e.g. 1280x720\n");
+                return std::nullopt;
+            }
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            std::exit(0);
+        } else {
+            if (!v) std::fprintf(stderr, "kivo: unknown or incomplete option %s\n", a.c_str());
+            Usage();
+            return std::nullopt;
+        }
+    }
+    if (!o.headless && (!o.script.empty() || !o.dumpState.empty() || !o.screenshot.empty() || o.frames)) {
+        std::fprintf(stderr, "kivo: --script, --frames, --dump-state and --screenshot need --headless\n");
+        return std::nullopt;
+    }
+    return o;
+}
+
+/// Loads the named scene (a build-list name, or a path to a scene file), or the first of the build list.
+bool LoadStartScene(World& w, const std::string& name) {
+    SceneManager& sm = SceneManager::Of(w);
+    if (name.size() > 5 && name.ends_with(".json")) return SceneLoader::LoadFile(w, name).Ok();
+    if (!name.empty()) return sm.LoadSceneNow(name);
+    sm.LoadScene(0);
+    return true;
+}
+
+int RunHeadless(const Options& o) {
+    HeadlessOptions ho;
+    ho.screenWidth = o.width;
+    ho.screenHeight = o.height;
+    ho.dataFolder = o.dataFolder;
+    ho.echoLog = true;
+    HeadlessRuntime rt(ho);
+    World& w = rt.GetWorld();
+    AudioModule::Of(w); // the null device keeps every clock
+
+    std::unique_ptr<GfxDevice> gfx;
+    RenderModule& render = RenderModule::Of(w);
+    render.SetPresentEachFrame(false);
+    auto ensureGfx = [&]() -> GfxDevice* {
+        if (!gfx) {
+            gfx = GfxDevice::CreateHeadless(o.width, o.height);
+            // Drawing headless is slow; it only happens when a screenshot is asked for.
+        }
+        return gfx.get();
+    };
+
+    if (!LoadStartScene(w, o.scene)) {
+        std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n", o.scene.c_str());
+        return 1;
+    }
+    rt.StepFrame();
+
+    ScenarioHost host;
+    host.screenPointOf = [&](SceneObject& obj) -> std::optional<glm::vec2> {
+        Camera* cam = render.MainCamera();
+        if (!cam) return std::nullopt;
+        glm::vec3 p = cam->WorldToScreenPoint(obj.Position());
+        return glm::vec2(p.x, p.y);
+    };
+    host.screenshot = [&](const std::string& path) -> std::string {
+        GfxDevice* dev = ensureGfx();
+        render.SetDevice(dev);
+        bool ok = render.Screenshot(path);
+        render.SetDevice(nullptr);
+        return ok ? "" : "could not write the screenshot " + path;
+    };
+    host.objectState = [](SceneObject& obj) { return DumpObject(obj); };
+
+    int status = 0;
+    if (!o.script.empty()) {
+        ScenarioRunner runner(rt, host);
+        ScenarioResult r = runner.RunFile(o.script);
+        if (!r.ok) {
+            std::fprintf(stderr, "kivo: script %s failed at %s\n", o.script.c_str(), r.error.c_str());
+            status = 1;
+        }
+    }
+    if (status == 0) rt.StepFrames(o.frames);
+
+    if (!o.dumpState.empty()) {
+        std::ofstream out(o.dumpState);
+        out << DumpState(w).dump(1) << "\n";
+        if (!out) {
+            std::fprintf(stderr, "kivo: could not write %s\n", o.dumpState.c_str());
+            status = status ? status : 1;
+        }
+    }
+    if (!o.screenshot.empty()) {
+        std::string err = host.screenshot(o.screenshot);
+        if (!err.empty()) {
+            std::fprintf(stderr, "kivo: %s\n", err.c_str());
+            status = status ? status : 1;
+        }
+    }
+    return status;
+}
+
+int RunWindowed(const Options& o) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "kivo: no display available (%s); use --headless for scripted runs\n", SDL_GetError());
+        return 2;
+    }
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_Window* win = SDL_CreateWindow("Kivo House", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                       o.height,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                           (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!win) {
+        std::fprintf(stderr, "kivo: no window could be opened (%s); use --headless for scripted runs\n",
+                     SDL_GetError());
+        SDL_Quit();
+        return 2;
+    }
+    int status = 0;
+    {
+        auto gfx = GfxDevice::CreateWindowed(win, true);
+        World w;
+        w.MakeCurrent();
+        w.AddModule<AudioModule>(false);
+        RenderModule& render = RenderModule::Of(w);
+        render.SetDevice(gfx.get());
+        SdlInput input;
+        SDL_StartTextInput();
+        glm::ivec2 size = gfx->OutputSize();
+        input.SetScreenSize(w, size.x, size.y);
+
+        if (!LoadStartScene(w, o.scene)) {
+            std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n", o.scene.c_str());
+            status = 1;
+        }
+        bool fullscreen = o.fullscreen;
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double freq = (double)SDL_GetPerformanceFrequency();
+        for (bool running = status == 0; running;) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                // Text entry, Backspace and the wheel go to the UI first.
+                if (UIModule::Of(w).HandleSdlEvent(e)) continue;
+                if (!input.Handle(e, w)) running = false;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    fullscreen = !fullscreen;
+                    SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                }
+            }
+            glm::ivec2 out = gfx->OutputSize();
+            input.SetScreenSize(w, out.x, out.y);
+            Uint64 now = SDL_GetPerformanceCounter();
+            float dt = (float)((now - last) / freq);
+            last = now;
+            w.Step(dt);
+        }
+        SettingsStore::Instance().Save();
+    }
+    SDL_DestroyWindow(win);
+    SDL_Quit();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto opts = ParseArgs(argc, argv);
+    if (!opts) return 2;
+    if (opts->headless) {
+        // Never touch a display or an audio device.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return RunHeadless(*opts);
+    }
+    return RunWindowed(*opts);
+}

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
 
@@ -25,6 +26,8 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opt
     SettingsStore::Instance().Open((fs::path(m_DataFolder) / "settings.json").string());
     m_World = std::make_unique<World>();
     m_World->MakeCurrent();
+    // Sound clocks run from the first frame, so start times in tests read true.
+    AudioModule::Of(*m_World);
     auto& in = m_World->GetInput();
     in.screenWidth = m_Options.screenWidth;
     in.screenHeight = m_Options.screenHeight;

@@ -1,6 +1,7 @@
 #include "engine/tween/tween_transform.h"
 
 #include "engine/core/registry.h"
+#include "engine/tween/tween_begin.h"
 
 namespace engine {
 namespace {
@@ -8,22 +9,6 @@ namespace {
 // Unclamped on purpose: bounces and curves may overshoot the end a little.
 glm::vec3 Blend(const glm::vec3& a, const glm::vec3& b, float v) {
     return a * (1 - v) + b * v;
-}
-
-// `prepare` runs after the restart and before `from` is read.
-template <class T, class V, class Prepare = void (*)(T&)>
-T* BeginWith(
-    SceneObject* go, float duration, const V& target, Prepare prepare = [](T&) {}) {
-    T* t = Tween::Begin<T>(go, duration);
-    if (!t) return nullptr;
-    prepare(*t);
-    t->from = t->Value();
-    t->to = target;
-    if (duration <= 0) {
-        t->Sample(1, true);
-        t->SetEnabled(false);
-    }
-    return t;
 }
 
 } // namespace
@@ -42,12 +27,12 @@ void TweenPosition::SetValue(const glm::vec3& p) {
 }
 
 TweenPosition* TweenPosition::Begin(SceneObject* go, float duration, const glm::vec3& pos) {
-    return BeginWith<TweenPosition>(go, duration, pos);
+    return detail::BeginWith<TweenPosition>(go, duration, pos);
 }
 
 TweenPosition* TweenPosition::Begin(SceneObject* go, float duration, const glm::vec3& pos, bool worldSpace) {
-    return BeginWith<TweenPosition>(go, duration, pos,
-                                    [worldSpace](TweenPosition& t) { t.worldSpace = worldSpace; });
+    return detail::BeginWith<TweenPosition>(go, duration, pos,
+                                            [worldSpace](TweenPosition& t) { t.worldSpace = worldSpace; });
 }
 
 void TweenPosition::Fields(FieldVisitor& v) {
@@ -71,7 +56,7 @@ void TweenLocalPosition::SetValue(const glm::vec3& p) {
 }
 
 TweenLocalPosition* TweenLocalPosition::Begin(SceneObject* go, float duration, const glm::vec3& pos) {
-    return BeginWith<TweenLocalPosition>(go, duration, pos);
+    return detail::BeginWith<TweenLocalPosition>(go, duration, pos);
 }
 
 void TweenLocalPosition::Fields(FieldVisitor& v) {
@@ -94,7 +79,7 @@ void TweenScale::SetValue(const glm::vec3& s) {
 }
 
 TweenScale* TweenScale::Begin(SceneObject* go, float duration, const glm::vec3& scale) {
-    return BeginWith<TweenScale>(go, duration, scale);
+    return detail::BeginWith<TweenScale>(go, duration, scale);
 }
 
 void TweenScale::Fields(FieldVisitor& v) {
@@ -117,7 +102,7 @@ void TweenRotation::SetValue(const glm::vec3& degrees) {
 }
 
 TweenRotation* TweenRotation::Begin(SceneObject* go, float duration, const glm::vec3& degrees) {
-    return BeginWith<TweenRotation>(go, duration, degrees);
+    return detail::BeginWith<TweenRotation>(go, duration, degrees);
 }
 
 void TweenRotation::Fields(FieldVisitor& v) {

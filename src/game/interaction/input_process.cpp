@@ -1,0 +1,240 @@
+#include "game/interaction/input_process.h"
+
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider2d.h"
+#include "engine/render/camera.h"
+#include "game/characters/char_selection.h"
+#include "game/core/app.h"
+
+namespace kivo {
+
+KIVO_COMPONENT(InputProcess);
+
+namespace {
+
+CharSelectionRefactor* Panel() {
+    return App::_Instance ? App::_Instance->m_CharSelectionR.Get() : nullptr;
+}
+
+CameraControll* CameraService() {
+    return App::_Instance ? App::_Instance->m_Camera.Get() : nullptr;
+}
+
+engine::Camera* MainCamera() {
+    if (engine::Camera* c = engine::Camera::Main()) return c;
+    CameraControll* cam = CameraService();
+    return cam ? cam->GetCamera() : nullptr;
+}
+
+glm::vec3 ScreenPoint(const engine::Touch& t) {
+    return {t.position.x, t.position.y, 0};
+}
+
+} // namespace
+
+void InputProcess::Fields(engine::FieldVisitor& v) {
+    MainComponent::Fields(v);
+    v.Field("m_InputsEnabled", m_InputsEnabled);
+    v.Field("m_MousePos", m_MousePos);
+    v.Field("m_CurrentObject", m_CurrentObject);
+    v.Field("down", down);
+    v.Field("hold", hold);
+    v.Field("up", up);
+}
+
+void InputProcess::EnsureSlots() {
+    m_Components.resize(kSlots);
+    m_MousePos.resize(kSlots, glm::vec3(0));
+    m_CurrentObject.resize(kSlots);
+    down.resize(kSlots, false);
+    hold.resize(kSlots, false);
+    up.resize(kSlots, false);
+}
+
+void InputProcess::Start() {
+    m_Components.assign(kSlots, {});
+    EnsureSlots();
+}
+
+void InputProcess::Update() {
+    if (!m_InputsEnabled) return;
+    EnsureSlots();
+    CaptureMouseStates();
+    if (CharSelectionRefactor* panel = Panel()) panel->CameraProcess(down[0], hold[0], up[0]);
+    CameraControll* cam = CameraService();
+    for (int i = 0; i < kSlots; ++i) {
+        if (IsHolding(i)) {
+            engine::LogWarning("拖拽！！");
+            if (cam) cam->ProcessDragToEgdes();
+        } else if (cam) {
+            cam->CameraProcess(down[i], hold[i], up[i], i);
+        }
+    }
+}
+
+bool InputProcess::IsHolding(int slot) const {
+    if (!IsSlot(slot) || slot >= (int)m_Components.size()) return false;
+    for (const auto& c : m_Components[slot])
+        if (c) return true;
+    return false;
+}
+
+std::vector<InteractableObject*> InputProcess::LiveComponents(int slot) const {
+    std::vector<InteractableObject*> out;
+    if (slot >= (int)m_Components.size()) return out;
+    for (const auto& c : m_Components[slot])
+        if (InteractableObject* p = c.Get()) out.push_back(p);
+    return out;
+}
+
+void InputProcess::CaptureMouseStates() {
+    EnsureSlots();
+    // Over a UI element this frame: everything stays as it was, nothing is sent.
+    if (engine::Input::IsPointerOverUI()) return;
+    // A copy: actions may hand touches over (ForceObjectDown), which reads the list again.
+    const std::vector<engine::Touch> touches = engine::Input::Touches();
+    if (touches.empty()) {
+        for (int i = 0; i < kSlots; ++i)
+            down[i] = hold[i] = up[i] = false;
+        return;
+    }
+    for (const engine::Touch& t : touches) {
+        const int slot = t.fingerId;
+        if (!IsSlot(slot)) continue;
+        m_MousePos[slot] = ScreenPoint(t);
+        down[slot] = t.phase == engine::TouchPhase::Began;
+        hold[slot] = t.phase == engine::TouchPhase::Moved || t.phase == engine::TouchPhase::Stationary;
+        up[slot] = t.phase == engine::TouchPhase::Ended;
+        switch (t.phase) {
+        case engine::TouchPhase::Began:
+            MouseDown(slot);
+            break;
+        case engine::TouchPhase::Ended:
+        case engine::TouchPhase::Canceled:
+            MouseUp(slot);
+            break;
+        case engine::TouchPhase::Moved:
+        case engine::TouchPhase::Stationary:
+            MouseHold(slot);
+            break;
+        }
+    }
+}
+
+bool InputProcess::MouseDown(int slot) {
+    if (!IsSlot(slot)) return false;
+    EnsureSlots();
+    engine::Camera* camera = MainCamera();
+    CharSelectionRefactor* panel = Panel();
+    if (panel && panel->m_Opened && panel->m_Camera && IsInGUIArea()) camera = panel->m_Camera.Get();
+    if (!camera) return false;
+    m_Ray = camera->ScreenPointToRay(m_MousePos[slot]);
+    m_Hit = engine::Physics2D::GetRayIntersection(m_Ray.origin, m_Ray.direction, engine::kInfinity,
+                                                  engine::LayerMask::kAll);
+    engine::SceneObject* hitObject = m_Hit.Object();
+    m_Hit = {}; // the collider pointer is valid for this call only
+    if (!hitObject) return false;
+    m_CurrentObject[slot] = hitObject;
+    const std::vector<InteractableObject*> comps = hitObject->GetComponents<InteractableObject>();
+    m_Components[slot].assign(comps.begin(), comps.end());
+    if (comps.empty()) {
+        m_CurrentObject[slot] = nullptr;
+        return false;
+    }
+    const glm::vec3 pos = m_MousePos[slot];
+    for (InteractableObject* c : LiveComponents(slot))
+        if (c->Enabled()) c->ActionDown(pos);
+    return true;
+}
+
+bool InputProcess::MouseHold(int slot) {
+    if (!IsSlot(slot)) return false;
+    EnsureSlots();
+    if (!m_CurrentObject[slot] || m_Components[slot].empty()) return false;
+    const glm::vec3 pos = m_MousePos[slot];
+    for (InteractableObject* c : LiveComponents(slot))
+        if (c->Enabled()) c->ActionStay(pos);
+    return true;
+}
+
+bool InputProcess::MouseUp(int slot) {
+    if (!IsSlot(slot)) return false;
+    EnsureSlots();
+    if (m_CurrentObject[slot] && !m_Components[slot].empty()) {
+        const glm::vec3 pos = m_MousePos[slot];
+        for (InteractableObject* c : LiveComponents(slot))
+            if (c->Enabled()) c->ActionUp(pos);
+    }
+    m_Components[slot].clear();
+    m_CurrentObject[slot] = nullptr;
+    return false;
+}
+
+bool InputProcess::IsInGUIArea() const {
+    const auto& touches = engine::Input::Touches();
+    const glm::vec2 p = touches.empty() ? engine::Input::PointerPosition() : touches.back().position;
+    return p.y / (float)engine::Input::ScreenHeight() < kGUIAreaHeight;
+}
+
+bool InputProcess::IsInGUIArea(const glm::vec3& world, bool inGUI) const {
+    engine::Camera* camera = nullptr;
+    if (inGUI) {
+        if (CharSelectionRefactor* panel = Panel()) camera = panel->m_Camera.Get();
+    } else {
+        camera = MainCamera();
+    }
+    if (!camera) return false;
+    return camera->WorldToScreenPoint(world).y / (float)engine::Input::ScreenHeight() < kGUIAreaHeight;
+}
+
+int InputProcess::GetDraggID(const engine::SceneObject* g) const {
+    engine::Camera* camera = MainCamera();
+    if (!camera || !g) return 0;
+    const auto& touches = engine::Input::Touches();
+    for (int i = 0; i < (int)touches.size(); ++i) {
+        const engine::Ray ray = camera->ScreenPointToRay(ScreenPoint(touches[i]));
+        const engine::RaycastHit2D hit = engine::Physics2D::GetRayIntersection(
+            ray.origin, ray.direction, engine::kInfinity, engine::LayerMask::kAll);
+        if (hit && hit.Object() == g) return i;
+    }
+    return 0;
+}
+
+void InputProcess::ForceObjectDown(engine::SceneObject* g) {
+    EnsureSlots();
+    const auto& touches = engine::Input::Touches();
+    if (touches.empty()) return;
+    const int slot = touches.back().fingerId;
+    if (!IsSlot(slot)) return;
+    // A receiver that hands over from inside its own action would otherwise be called again, and
+    // hand over again, without end.
+    if (!m_Forcing) {
+        m_Forcing = true;
+        CaptureMouseStates();
+        m_Forcing = false;
+    }
+    m_CurrentObject[slot] = g;
+    m_Components[slot].clear();
+    if (!g) return;
+    for (InteractableObject* c : g->GetComponents<InteractableObject>())
+        m_Components[slot].emplace_back(c);
+    const glm::vec3 pos = m_MousePos[slot];
+    for (InteractableObject* c : LiveComponents(slot))
+        if (c->Enabled()) c->ActionDown(pos);
+}
+
+void InputProcess::ForceUpAll() {
+    EnsureSlots();
+    const std::vector<engine::Touch> touches = engine::Input::Touches();
+    for (const engine::Touch& t : touches) {
+        const int slot = t.fingerId;
+        if (!IsSlot(slot)) continue;
+        m_MousePos[slot] = ScreenPoint(t);
+        down[slot] = hold[slot] = up[slot] = false;
+        MouseUp(slot);
+    }
+}
+
+} // namespace kivo

@@ -1,0 +1,73 @@
+#pragma once
+#include <vector>
+
+#include "engine/physics/physics2d.h"
+#include "engine/render/bounds.h"
+#include "game/core/main_component.h"
+#include "game/interaction/interactable_object.h"
+
+namespace kivo {
+
+/// Where touches enter the play scene (App::m_Inputs). A finger that goes down on an object with
+/// interactable components is fixed to it for the whole touch and sends it down, stay every frame and
+/// up; a finger on nothing drives the camera. Per-finger state lives in five slots, one per finger id.
+class InputProcess : public MainComponent {
+public:
+    /// Finger ids 0..4 have a slot; further fingers are ignored.
+    static constexpr int kSlots = 5;
+    /// The character selection panel sits in the bottom 30 % of the screen.
+    static constexpr float kGUIAreaHeight = 0.3f;
+
+    /// Per slot: the interactable components of the object the finger went down on.
+    std::vector<std::vector<engine::Ref<InteractableObject>>> m_Components;
+    /// Per slot: the finger's last screen position (x, y, 0).
+    std::vector<glm::vec3> m_MousePos = std::vector<glm::vec3>(kSlots, glm::vec3(0));
+    /// Per slot: the object the finger went down on.
+    std::vector<engine::Ref<engine::SceneObject>> m_CurrentObject =
+        std::vector<engine::Ref<engine::SceneObject>>(kSlots);
+    std::vector<bool> down = std::vector<bool>(kSlots, false);
+    std::vector<bool> hold = std::vector<bool>(kSlots, false);
+    std::vector<bool> up = std::vector<bool>(kSlots, false);
+    bool m_InputsEnabled = true;
+    /// Scratch of the last touch ray; the hit is cleared once MouseDown has read it.
+    engine::Ray m_Ray;
+    engine::RaycastHit2D m_Hit;
+
+    void Fields(engine::FieldVisitor& v) override;
+
+    void EnableInputs(bool value) { m_InputsEnabled = value; }
+    /// The latest touch (or the pointer without one) lies in the bottom 30 % of the screen.
+    bool IsInGUIArea() const;
+    /// `world` seen by the panel's camera (`inGUI`) or the main camera lies in the bottom 30 %.
+    bool IsInGUIArea(const glm::vec3& world, bool inGUI) const;
+    /// Index in the touch list of the first touch whose ray first hits a collider of `g`; 0 when none.
+    int GetDraggID(const engine::SceneObject* g) const;
+    /// Hands the latest touch over to `g`, as if that finger had just gone down on it.
+    void ForceObjectDown(engine::SceneObject* g);
+    /// Ends every current touch as if it were lifted.
+    void ForceUpAll();
+
+    void CaptureMouseStates();
+    /// True when an interactable object was hit.
+    bool MouseDown(int slot);
+    /// True when actions were sent.
+    bool MouseHold(int slot);
+    /// Always false.
+    bool MouseUp(int slot);
+
+    /// The slot holds at least one interactable component.
+    bool IsHolding(int slot) const;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    static bool IsSlot(int slot) { return slot >= 0 && slot < kSlots; }
+    void EnsureSlots();
+    std::vector<InteractableObject*> LiveComponents(int slot) const;
+
+    bool m_Forcing = false;
+};
+
+} // namespace kivo

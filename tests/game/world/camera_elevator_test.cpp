@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "game/interaction/test_house.h"
+#include "game/world/elevator.h"
+#include "support/headless_fixture.h"
+
+namespace kivo {
+namespace {
+
+using engine::SceneObject;
+using engine::TweenDirection;
+
+float FloorCameraY(int f) {
+    return test::kFloorStep * f + test::kOrthoSize;
+}
+
+bool SameRotation(const glm::quat& a, const glm::quat& b) {
+    return std::abs(glm::dot(a, b)) > 0.9999f;
+}
+
+int Played(engine::World& w, const std::string& clip) {
+    const auto& started = engine::AudioModule::Of(w).Started();
+    return (int)std::count_if(started.begin(), started.end(), [&](const engine::PlayRecord& r) {
+        return r.clip.find(clip) != std::string::npos;
+    });
+}
+
+class ElevatorTest : public HeadlessTest {
+protected:
+    void Build(int startFloor) {
+        m_House = test::BuildHouse(W(), test::HouseOptions().StartFloor(startFloor));
+        Frames(40); // the start floor's doors are open
+    }
+    CameraControll& Cam() { return *m_House.camera; }
+    float CamY() const { return m_House.CameraPos().y; }
+    const DoorTweens& Doors(int f) { return Cam().m_DoorTweens[f]; }
+    bool Closing(int f) {
+        return Doors(f).d1->Direction() == TweenDirection::Reverse &&
+               Doors(f).d2->Direction() == TweenDirection::Reverse;
+    }
+    bool Opening(int f) {
+        return Doors(f).d1->Direction() == TweenDirection::Forward &&
+               Doors(f).d2->Direction() == TweenDirection::Forward && Doors(f).d1->Enabled();
+    }
+
+    test::House m_House;
+};
+
+TEST_F(ElevatorTest, TheFloorUpButtonRidesOneFloorInStages) {
+    Build(1);
+    ASSERT_FLOAT_EQ(Doors(1).d1->TweenFactor(), 1);
+    m_House.app->UpperFloor();
+    // At once: the new floor is current, input is off, both floors are awake, all their doors close.
+    EXPECT_EQ(Cam().m_CurrentFloor, 2);
+    EXPECT_FALSE(m_House.inputs->m_InputsEnabled);
+    EXPECT_TRUE(m_House.floors[1]->ActiveSelf());
+    EXPECT_TRUE(m_House.floors[2]->ActiveSelf());
+    EXPECT_TRUE(Closing(1));
+    EXPECT_TRUE(Closing(2));
+    EXPECT_TRUE(m_House.Gui("Up/Up")->ActiveSelf());
+    EXPECT_TRUE(m_House.Gui("Down/Down")->ActiveSelf());
+
+    R().StepSeconds(0.5f);
+    EXPECT_GT(CamY(), FloorCameraY(1));
+    EXPECT_LT(CamY(), FloorCameraY(2));
+    EXPECT_FALSE(m_House.inputs->m_InputsEnabled);
+    EXPECT_FLOAT_EQ(Doors(1).d1->TweenFactor(), 0); // closed behind us
+
+    R().StepSeconds(0.45f);
+    EXPECT_FALSE(m_House.inputs->m_InputsEnabled) << "the ride takes 1 s";
+    R().StepSeconds(0.1f);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(2));
+    EXPECT_TRUE(m_House.inputs->m_InputsEnabled);
+    EXPECT_FALSE(m_House.floors[1]->ActiveSelf());
+    EXPECT_TRUE(m_House.floors[2]->ActiveSelf());
+    EXPECT_TRUE(Opening(2));
+    EXPECT_FALSE(Opening(1));
+    R().StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(Doors(2).d1->TweenFactor(), 1);
+}
+
+TEST_F(ElevatorTest, TheCabinFollowsAndCarriesItsPassengersToTheNewFloor) {
+    Build(0);
+    SceneObject* rider = W().CreateObject("Suitcase", m_House.cabin);
+    auto* ordered = rider->AddComponent<OrderedObject>();
+    ordered->m_CanOrder = false;
+    ordered->m_Floor = 0;
+    Frames(1);
+    m_House.app->UpperFloor();
+    EXPECT_EQ(int(ordered->m_Floor), 1); // from the moment the ride starts
+    R().StepSeconds(0.9f);
+    EXPECT_FLOAT_EQ(m_House.cabin->LocalPosition().y, 0); // waits 1 s behind closed doors
+    R().StepSeconds(2.2f);
+    EXPECT_FLOAT_EQ(m_House.cabin->LocalPosition().y, test::kFloorStep);
+    EXPECT_FLOAT_EQ(m_House.cabin->LocalPosition().x, 16);
+}
+
+TEST_F(ElevatorTest, AFloorOutsideTheHouseIsRefusedWithRet) {
+    Build(3);
+    engine::LogCapture::Clear();
+    m_House.app->UpperFloor();
+    Cam().ElevatorSwitchFloor(-1, 0);
+    const auto& lines = engine::LogCapture::Lines();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const engine::LogLine& l) { return l.text == "ret"; }),
+        2);
+    EXPECT_EQ(Cam().m_CurrentFloor, 3);
+    EXPECT_TRUE(m_House.inputs->m_InputsEnabled);
+    EXPECT_FALSE(Closing(3));
+    EXPECT_FALSE(m_House.Gui("Up/Up")->ActiveSelf());
+    EXPECT_TRUE(m_House.Gui("Up/Up_Deactivated")->ActiveSelf());
+    // The plain ride clamps instead.
+    Cam().SwitchFloor(9, 0, nullptr);
+    EXPECT_EQ(Cam().m_CurrentFloor, 3);
+}
+
+TEST_F(ElevatorTest, ANewRequestDuringTheRideGoesStraightToTheNewestFloor) {
+    Build(0);
+    m_House.app->UpperFloor();
+    R().StepSeconds(0.5f);
+    const float midway = CamY();
+    Cam().ElevatorSwitchFloor(3, 0);
+    EXPECT_EQ(Cam().m_CurrentFloor, 3);
+    Frames(1);
+    EXPECT_GT(CamY(), midway);
+    R().StepSeconds(1.05f);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(3));
+    EXPECT_TRUE(m_House.inputs->m_InputsEnabled);
+    for (int f = 0; f < test::kFloors; ++f)
+        EXPECT_EQ(m_House.floors[f]->ActiveSelf(), f == 3) << f;
+    EXPECT_TRUE(Opening(3));
+}
+
+TEST_F(ElevatorTest, ASwitchWithThePanelOpenWaitsWhileItCloses) {
+    Build(0);
+    m_House.panel->m_Opened = true;
+    m_House.panel->m_ButtonEnabled = false;
+    Cam().SwitchFloor(1, 0, nullptr);
+    EXPECT_TRUE(m_House.panel->m_ButtonEnabled);
+    R().StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(0));
+    R().StepSeconds(1.2f);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(1));
+}
+
+TEST_F(ElevatorTest, WritingTheFloorPropertyRidesWithoutDoors) {
+    Build(0);
+    bool done = false;
+    Cam().SwitchFloor(2, 0, [&] { done = true; });
+    EXPECT_FALSE(Closing(0));
+    R().StepSeconds(1.1f);
+    EXPECT_TRUE(done);
+    Cam().m_Floor = 1;
+    EXPECT_EQ(int(Cam().m_Floor), 1);
+    R().StepSeconds(1.1f);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(1));
+}
+
+TEST_F(ElevatorTest, FastElevatorSwitchPlacesEverythingAtOnce) {
+    Build(0);
+    Cam().FastElevatorSwitch(3);
+    EXPECT_EQ(Cam().m_CurrentFloor, 3);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(3));
+    EXPECT_FLOAT_EQ(m_House.cabin->LocalPosition().y, 3 * test::kFloorStep);
+    EXPECT_FALSE(m_House.floors[0]->ActiveSelf());
+    EXPECT_TRUE(m_House.floors[3]->ActiveSelf());
+    EXPECT_TRUE(Opening(3));
+    EXPECT_EQ(m_House.app->GetCurrentFloorObject(), m_House.floors[3]);
+    EXPECT_EQ(Cam().GetCurrentFloorRect(), test::FloorRect(3));
+}
+
+// ---- the buttons inside the cabin -------------------------------------------------------------------
+
+class ElevatorButtonTest : public ElevatorTest {
+protected:
+    ElevatorButton* MakeButton(int floor) {
+        SceneObject* o = W().CreateObject("Button" + std::to_string(floor), m_House.cabin);
+        o->SetLocalPosition({0, 1 + 0.3f * floor, 0});
+        SceneObject* outline = W().CreateObject("ElevatorOutline", o);
+        outline->AddComponent<engine::SpriteRenderer>();
+        auto* b = o->AddComponent<ElevatorButton>();
+        b->m_CanOrder = false;
+        b->m_FloorNumber = floor;
+        b->m_OnPosition = {0.05f, 1 + 0.3f * floor, 0};
+        return b;
+    }
+};
+
+TEST_F(ElevatorButtonTest, TheCurrentFloorsButtonDoesNothing) {
+    Build(1);
+    ElevatorButton* b = MakeButton(1);
+    Frames(1);
+    engine::AudioModule::Of(W()).ClearStarted();
+    b->ActionDown(glm::vec3(0));
+    b->ActionUp(glm::vec3(0));
+    Frames(1);
+    EXPECT_EQ(Played(W(), "Elevator"), 0);
+    EXPECT_TRUE(m_House.inputs->m_InputsEnabled);
+    EXPECT_EQ(Cam().m_CurrentFloor, 1);
+}
+
+TEST_F(ElevatorButtonTest, AnotherFloorsButtonRingsAndRidesAfterTheDoorsClose) {
+    Build(1);
+    ElevatorButton* b = MakeButton(3);
+    Frames(1);
+    engine::SpriteRenderer* outline = b->m_Outline.Get();
+    ASSERT_NE(outline, nullptr);
+    engine::AudioModule::Of(W()).ClearStarted();
+
+    b->ActionDown(glm::vec3(0));
+    EXPECT_EQ(b->Owner()->LocalPosition(), b->m_OnPosition);
+    EXPECT_FALSE(outline->Enabled());
+    Frames(3);
+    b->ActionUp(glm::vec3(0)); // within the click window
+    EXPECT_EQ(b->Owner()->LocalPosition(), b->m_OffPosition);
+    EXPECT_TRUE(outline->Enabled());
+    Frames(1);
+    EXPECT_EQ(Played(W(), "Elevator"), 1);
+    EXPECT_EQ(Cam().m_CurrentFloor, 3);
+    EXPECT_FALSE(m_House.Gui("Up/Up")->ActiveSelf()); // the GUI knows the new floor
+
+    R().StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(1)); // holding while the doors close
+    R().StepSeconds(0.3f);
+    EXPECT_GT(CamY(), FloorCameraY(1));
+    R().StepSeconds(0.9f);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(3));
+}
+
+// ---- doors that open on touch ---------------------------------------------------------------------
+
+class DoorTest : public ElevatorTest {};
+
+TEST_F(DoorTest, ToggleDoorsTurnsOutAndBackWithItsSounds) {
+    Build(0);
+    SceneObject* door = W().CreateObject("Wardrobe", m_House.floors[0]);
+    auto* rot = door->AddComponent<engine::TweenRotation>();
+    rot->duration = 0.2f;
+    rot->SetEnabled(false);
+    auto* toggle = door->AddComponent<ToggleDoors>();
+    toggle->m_CanOrder = false;
+    toggle->m_OpenRotation = {0, 120, 0};
+    int clicks = 0;
+    SceneObject* listener = W().CreateObject("Listener");
+    toggle->AddEvent(
+        ActionType::Click, listener, [&] { ++clicks; }, 100);
+    Frames(1);
+    engine::AudioModule::Of(W()).ClearStarted();
+
+    toggle->ActionDown(glm::vec3(0));
+    EXPECT_FALSE(toggle->m_IsOpened);
+    EXPECT_FALSE(toggle->m_Pressed); // the base press is not run
+    EXPECT_EQ(clicks, 1);
+    R().StepSeconds(0.3f);
+    EXPECT_TRUE(SameRotation(door->LocalRotation(), engine::QuatFromEuler({0, 120, 0})));
+    EXPECT_EQ(Played(W(), "Doors2"), 1);
+
+    toggle->ActionDown(glm::vec3(0));
+    EXPECT_TRUE(toggle->m_IsOpened);
+    R().StepSeconds(0.3f);
+    EXPECT_TRUE(SameRotation(door->LocalRotation(), glm::quat(1, 0, 0, 0)));
+    EXPECT_EQ(Played(W(), "Doors1"), 1);
+}
+
+} // namespace
+} // namespace kivo
