@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_module.h"
+#include "engine/ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -207,13 +208,26 @@ TEST_F(RenderScreenshotTest, TestSceneLooksRight) {
         m_World->Step(1 / 60.f);
     }
 
-    // Where the UI canvas goes: the UI module draws through this same overlay hook.
-    auto uiStandIn = m_Module->AddOverlay(
-        [](GfxDevice& d) {
-            const glm::vec2 c[4] = {{0, 0}, {float(kW), 0}, {float(kW), 48}, {0, 48}};
-            d.DrawQuad(nullptr, c, SDL_FRect{0, 0, 1, 1}, SDL_Color{91, 70, 54, 160}, BlendMode::Alpha);
-        },
-        100);
+    // The UI canvas draws last, over the world: a title bar with Latin and CJK text.
+    SceneObject* canvas = m_World->CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* bar = m_World->CreateObject("Bar", canvas);
+    RectTransform* barRect = RectTransform::Of(bar);
+    barRect->SetAnchors({0, 1}, {1, 1});
+    barRect->SetPivot({0.5f, 1});
+    barRect->SetSizeDelta({0, 47});
+    barRect->SetAnchoredPosition({0, 0});
+    bar->AddComponent<UIImage>()->SetColor({91 / 255.f, 70 / 255.f, 54 / 255.f, 0.85f});
+    SceneObject* label = m_World->CreateObject("Label", bar);
+    RectTransform* labelRect = RectTransform::Of(label);
+    labelRect->SetAnchors({0, 0}, {1, 1});
+    labelRect->SetSizeDelta({0, 0});
+    Text* title = label->AddComponent<Text>();
+    title->SetText("Kivo House  娃娃屋");
+    title->SetFontSize(30);
+    title->SetColor({1, 1, 1, 1});
+    title->SetAlignment(TextAnchor::MiddleCenter);
+    m_World->Step(1 / 60.f);
 
     const std::filesystem::path dir = std::filesystem::path(KIVO_BUILD_ASSETS).parent_path() / "screenshots";
     const std::string path = (dir / "engine_test_scene.png").string();
@@ -240,12 +254,13 @@ TEST_F(RenderScreenshotTest, TestSceneLooksRight) {
     EXPECT_TRUE(Near(At(*shot, *cam, {-4.6f, 1.55f, 0}), {255, 255, 255, 255}, 40)) << "mesh centre vertex";
     EXPECT_FALSE(car->IsPlaceholder()) << "props/toy_car was not baked";
     EXPECT_FALSE(LogCapture::Contains("SDL could not draw")) << "a batch was refused";
+    int textPixels = 0;
+    for (int y = 2; y < 45; ++y)
+        for (int x = 400; x < 880; ++x) textPixels += shot->At(x, y).r > 200 && shot->At(x, y).b > 200;
+    EXPECT_GT(textPixels, 200) << "the title text is drawn over the bar";
+    EXPECT_TRUE(Near(shot->At(40, 20), {91, 70, 54, 255}, 30)) << "the bar covers the world";
 }
 
-TEST_F(RenderScreenshotTest, UiCanvasDrawsOverTheScene) {
-    GTEST_SKIP() << "the UI canvas belongs to the UI module: it draws through RenderModule::AddOverlay; "
-                    "add its case here once it exists";
-}
 
 } // namespace
 } // namespace engine
