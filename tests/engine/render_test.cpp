@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_module.h"
 
 #include <gtest/gtest.h>
@@ -589,6 +590,15 @@ TEST_F(RenderTest, OverlaysDrawAfterTheWorldInOrderWhileTheirHandleLives) {
     calls.clear();
     m_World->Step(1 / 60.f);
     EXPECT_TRUE(calls.empty());
+}
+
+TEST(MeshTest, ClockwiseTrianglesFaceTheCamera) {
+    Mesh m;
+    m.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}); // clockwise seen from the camera (y up)
+    m.SetTriangles({0, 1, 2});
+    m.RecalculateNormals();
+    ASSERT_EQ(m.Normals().size(), 3u);
+    for (const glm::vec3& n : m.Normals()) EXPECT_NEAR(n.z, -1.f, 1e-6f) << "the camera looks along +z";
 }
 
 } // namespace

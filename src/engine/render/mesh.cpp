@@ -60,8 +60,8 @@ void Mesh::RecalculateNormals() {
         const int a = m_Triangles[t], b = m_Triangles[t + 1], c = m_Triangles[t + 2];
         if (a < 0 || b < 0 || c < 0 || size_t(a) >= n || size_t(b) >= n || size_t(c) >= n) continue;
         // Clockwise on screen (as the game lists them) faces the camera, i.e. towards -z.
-        const glm::vec3 f = glm::cross(m_Vertices[size_t(c)] - m_Vertices[size_t(a)],
-                                       m_Vertices[size_t(b)] - m_Vertices[size_t(a)]);
+        const glm::vec3 f = glm::cross(m_Vertices[size_t(b)] - m_Vertices[size_t(a)],
+                                       m_Vertices[size_t(c)] - m_Vertices[size_t(a)]);
         m_Normals[size_t(a)] += f;
         m_Normals[size_t(b)] += f;
         m_Normals[size_t(c)] += f;
