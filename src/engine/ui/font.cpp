@@ -92,8 +92,11 @@ const FontFile* FontLibrary::Cjk() {
         if (m.exact) {
             m_Cjk = std::make_unique<FontFile>(m.file);
         } else {
-            LogWarning(std::string("Font \"") + kCjkFamily +
-                       "\" is not installed; Chinese text shows as boxes (install fonts-wqy-microhei)");
+            // Built in steps: GCC 12 warns falsely about a chained operator+ here.
+            std::string msg = "Font \"";
+            msg += kCjkFamily;
+            msg += "\" is not installed; Chinese text shows as boxes (install fonts-wqy-microhei)";
+            LogWarning(msg);
         }
     }
     return m_Cjk.get();
