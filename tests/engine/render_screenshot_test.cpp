@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/draw_fixture.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -73,28 +75,8 @@ std::shared_ptr<Mesh> Quad(glm::vec2 lo, glm::vec2 hi, glm::vec2 uvMax) {
     return mesh;
 }
 
-class RenderScreenshotTest : public ::testing::Test {
+class RenderScreenshotTest : public DrawWorldTest<kW, kH> {
 protected:
-    void SetUp() override {
-        LogCapture::SetEcho(false);
-        LogCapture::Clear();
-        ASSERT_TRUE(EnsureSdlInitialised(false));
-        m_Device = GfxDevice::CreateHeadless(kW, kH);
-        ASSERT_NE(m_Device, nullptr);
-        m_World = std::make_unique<World>();
-        m_World->MakeCurrent();
-        m_World->GetInput().screenWidth = kW;
-        m_World->GetInput().screenHeight = kH;
-        m_Module = &RenderModule::Of(*m_World);
-        m_Module->SetDevice(m_Device.get());
-    }
-    void TearDown() override {
-        m_World.reset();
-        m_Device.reset();
-        AssetDatabase::ClearCache();
-        LogCapture::SetEcho(true);
-    }
-
     SceneObject* Object(const std::string& name, glm::vec3 pos) {
         SceneObject* o = m_World->CreateObject(name);
         o->SetPosition(pos);
@@ -109,10 +91,6 @@ protected:
         const glm::vec3 s = cam.WorldToScreenPoint(world);
         return shot.At(int(std::floor(s.x)), kH - 1 - int(std::floor(s.y)));
     }
-
-    std::unique_ptr<GfxDevice> m_Device;
-    std::unique_ptr<World> m_World;
-    RenderModule* m_Module = nullptr;
 };
 
 TEST_F(RenderScreenshotTest, TestSceneLooksRight) {
@@ -256,11 +234,11 @@ TEST_F(RenderScreenshotTest, TestSceneLooksRight) {
     EXPECT_FALSE(LogCapture::Contains("SDL could not draw")) << "a batch was refused";
     int textPixels = 0;
     for (int y = 2; y < 45; ++y)
-        for (int x = 400; x < 880; ++x) textPixels += shot->At(x, y).r > 200 && shot->At(x, y).b > 200;
+        for (int x = 400; x < 880; ++x)
+            textPixels += shot->At(x, y).r > 200 && shot->At(x, y).b > 200;
     EXPECT_GT(textPixels, 200) << "the title text is drawn over the bar";
     EXPECT_TRUE(Near(shot->At(40, 20), {91, 70, 54, 255}, 30)) << "the bar covers the world";
 }
-
 
 } // namespace
 } // namespace engine

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/draw_fixture.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -46,29 +48,8 @@ std::shared_ptr<Sprite> Solid(SDL_Color c, int size = 20) {
     return Sprite::Create("solid", Image::Filled(size, size, c), {0.5f, 0.5f}, kPpu);
 }
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public DrawWorldTest<kW, kH> {
 protected:
-    void SetUp() override {
-        LogCapture::SetEcho(false);
-        LogCapture::Clear();
-        ASSERT_TRUE(EnsureSdlInitialised(false));
-        m_Device = GfxDevice::CreateHeadless(kW, kH);
-        ASSERT_NE(m_Device, nullptr);
-        m_World = std::make_unique<World>();
-        m_World->MakeCurrent();
-        m_World->GetInput().screenWidth = kW;
-        m_World->GetInput().screenHeight = kH;
-        m_Module = &RenderModule::Of(*m_World);
-        m_Module->SetDevice(m_Device.get());
-    }
-    void TearDown() override {
-        m_World.reset();
-        m_Device.reset();
-        AssetDatabase::ClearCache();
-        LogCapture::Clear();
-        LogCapture::SetEcho(true);
-    }
-
     Camera* MakeCamera(glm::vec3 pos = {0, 0, -10}, float size = kOrtho, Color bg = kBackground) {
         SceneObject* o = m_World->CreateObject("Camera");
         o->SetPosition(pos);
@@ -96,10 +77,6 @@ protected:
         return At(s.x, s.y);
     }
     void Draw() { m_Module->DrawFrame(); }
-
-    std::unique_ptr<GfxDevice> m_Device;
-    std::unique_ptr<World> m_World;
-    RenderModule* m_Module = nullptr;
 };
 
 // ---- camera ---------------------------------------------------------------------------------------
@@ -598,7 +575,8 @@ TEST(MeshTest, ClockwiseTrianglesFaceTheCamera) {
     m.SetTriangles({0, 1, 2});
     m.RecalculateNormals();
     ASSERT_EQ(m.Normals().size(), 3u);
-    for (const glm::vec3& n : m.Normals()) EXPECT_NEAR(n.z, -1.f, 1e-6f) << "the camera looks along +z";
+    for (const glm::vec3& n : m.Normals())
+        EXPECT_NEAR(n.z, -1.f, 1e-6f) << "the camera looks along +z";
 }
 
 } // namespace

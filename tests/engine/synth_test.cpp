@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/sound_type.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -238,94 +240,11 @@ TEST(SynthAssets, EverySoundTypeAndMatchingInstrumentLoops) {
             EXPECT_TRUE(byName.emplace(name, std::move(s)).second) << name << " defined twice";
         }
     }
-    const char* soundTypes[] = {"Pick",
-                                "Drop",
-                                "PickHand",
-                                "Elevator",
-                                "PickGlass",
-                                "DropGlass",
-                                "DropClothes",
-                                "DrppMetal",
-                                "PickWood",
-                                "DropWood",
-                                "CashOpen",
-                                "CashClose",
-                                "AddMoneyToCash",
-                                "CoffeMashine",
-                                "PickClay",
-                                "DropClay",
-                                "PickPlastic",
-                                "DropPlastic",
-                                "LightOn",
-                                "LightOff",
-                                "JuiceMashine",
-                                "WaterSound",
-                                "WaterPour",
-                                "WearClothes",
-                                "DropMetal2",
-                                "PickMetal2",
-                                "Bling",
-                                "ATM",
-                                "DropShoe",
-                                "PickShoe",
-                                "Trampoline",
-                                "DiscoOff",
-                                "DiscoOn",
-                                "Doors1",
-                                "Doors2",
-                                "PhotoBlitz",
-                                "Ball1",
-                                "Ball2",
-                                "Ball3",
-                                "Ball4",
-                                "CircleSpin",
-                                "Rack1",
-                                "Rack2",
-                                "Rack3",
-                                "Rack4",
-                                "Rack5",
-                                "PhotoBackgroundChange",
-                                "NuttsMachine",
-                                "RecycleBin",
-                                "JumperLoop",
-                                "JarOpen",
-                                "DropDough",
-                                "PickDough",
-                                "Water",
-                                "None",
-                                "PickBottle1",
-                                "PickBottle2",
-                                "DropBottle1",
-                                "DropBottle2",
-                                "DropBottle3",
-                                "GiftMashine1",
-                                "GiftMashine2",
-                                "FireExtinguisher",
-                                "BallIn",
-                                "CashSlide",
-                                "CashBeep",
-                                "PickIceCream",
-                                "DropIceCream",
-                                "ClothesMashine1",
-                                "ClothesMashine2",
-                                "ChipsPick",
-                                "ChipsDrop",
-                                "DrinkMashine",
-                                "FoodExchanger",
-                                "Shampo",
-                                "HairAfro",
-                                "ClothesPick",
-                                "CoffeMashine2",
-                                "DropSkate",
-                                "Light2On",
-                                "Light2Off",
-                                "Trampoline2",
-                                "CoffeMashine3",
-                                "PickCat",
-                                "GiftBoxPopUp"};
-    static_assert(std::size(soundTypes) == 85);
-    for (const char* name : soundTypes)
+    // Every sound the game can name has its preset.
+    for (int t = 0; t < kivo::kSoundTypeCount; ++t) {
+        const std::string name(kivo::SoundTypeName(static_cast<kivo::SoundType>(t)));
         EXPECT_TRUE(byName.contains(name)) << name;
+    }
     for (const char* name : {"JumperLoop", "Water", "WaterSound"})
         EXPECT_TRUE(byName.contains(name) && byName.at(name).m_Loop) << name;
 
