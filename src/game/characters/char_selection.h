@@ -17,6 +17,11 @@ public:
     void EnableButton(bool value) { m_ButtonEnabled = value; }
     /// Scrolls the strip with the first finger's states.
     void CameraProcess(bool, bool, bool) {}
+
+    void Fields(engine::FieldVisitor& v) override {
+        v.Field("m_Opened", m_Opened);
+        v.Field("m_Camera", m_Camera);
+    }
 };
 
 /// Spreads the characters of the house in depth (App::m_Reposition).

@@ -9,6 +9,14 @@ public:
     static inline KidLock* _Instance = nullptr;
     /// The gate is showing.
     bool m_Opened = false;
+
+    void Fields(engine::FieldVisitor& v) override { v.Field("m_Opened", m_Opened); }
+
+protected:
+    void OnCreate() override { _Instance = this; }
+    void OnDestroy() override {
+        if (_Instance == this) _Instance = nullptr;
+    }
 };
 
 using ParentalGate = KidLock;

@@ -1,9 +1,77 @@
 #pragma once
+#include <array>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/scene_object.h"
+#include "engine/tween/tween.h"
 #include "game/core/main_component.h"
 
 namespace kivo {
 
-/// The gravity service (App::m_Gravity). It has no start-up work of its own.
-class GravityManager : public MainComponent {};
+class GravityObject;
+
+/// What one downward ray found. The object is kept by reference: a fall outlives the ray cast.
+struct GroundHit {
+    /// The ray hit a collider.
+    bool m_Hit = false;
+    engine::Ref<engine::SceneObject> m_Object;
+    glm::vec2 m_Point{0};
+    /// From the ray's origin; 0 when nothing was hit.
+    float m_Distance = 0;
+};
+
+/// The three rays of a fall, in the order left, centre, right.
+using GroundHits = std::array<GroundHit, 3>;
+
+/// The gravity service (App::m_Gravity): drops released objects straight down onto the nearest ground
+/// below their bottom edge with a vertical tween, slides them off steps, and lands them. No physics
+/// simulation is involved. It has no start-up work of its own.
+class GravityManager : public MainComponent {
+public:
+    static constexpr float kRayLength = 100;
+    /// A fall shorter than this lands at once.
+    static constexpr float kLandAtOnce = 0.1f;
+    /// World units per second of a fall, and of a bouncing one.
+    static constexpr float kFallSpeed = 10;
+    static constexpr float kBounceFallSpeed = 5;
+    static constexpr float kMinFallDuration = 0.1f;
+    static constexpr float kMaxFallDuration = 2.0f;
+    /// Edges whose grounds differ by less than this stand level: no slide.
+    static constexpr float kStepTolerance = 0.3f;
+    /// The ray that finds a step's wall runs this far below the higher ground's surface.
+    static constexpr float kWallProbeDepth = 0.01f;
+
+    /// Objects falling now.
+    std::vector<engine::Ref<engine::SceneObject>> m_FallingObjects;
+
+    void Fields(engine::FieldVisitor& v) override;
+
+    /// Starts a fall of `go`; `offset` shifts the ray origins (to aim at a predicted landing place).
+    /// Nothing happens while go is already falling. True when go fell or is falling onto ground (or
+    /// already was falling); false when no ray found ground.
+    bool ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 offset);
+    void TweenVertical(GravityObject* go, float distance, glm::vec2 target, const GroundHit& hit,
+                       bool useSound);
+    void TweenHorizontal(const GroundHits& hits, float distance, GravityObject* go);
+    void HitGround(GravityObject* go, const GroundHit& hit, bool useSounds);
+    /// The nearest of the three (on equal distances the later one); sets the fall distance and target.
+    /// A ray that found nothing counts with distance 0, so it wins.
+    static const GroundHit& CalcDistanceAndTarget(const GroundHits& hits, float& distance, glm::vec2& target);
+    bool IsAlreadyFalling(const GravityObject* go);
+
+    /// Downward rays from go's bottom left, centre and right points shifted by `offset`.
+    static GroundHits CastGroundRays(GravityObject& go, glm::vec3 offset);
+    static GroundHit CastRay(glm::vec2 origin, glm::vec2 direction, int mask);
+    /// d / 10 (d / 5 with BounceIn) clamped to [0.1, 2] seconds.
+    static float FallDuration(float distance, engine::TweenMethod method);
+
+    /// A character has landed: the characters of the house are spread again. The repositioning
+    /// service of the character panel takes this over; until then nothing moves.
+    virtual void RepositionCharacters() {}
+
+private:
+    void Forget(const engine::SceneObject* obj);
+};
 
 } // namespace kivo

@@ -1,0 +1,171 @@
+#include "game/world/gravity_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/registry.h"
+#include "engine/physics/physics2d.h"
+#include "game/core/app.h"
+#include "game/core/scene_paths.h"
+#include "game/tweens/tween_position_x.h"
+#include "game/tweens/tween_position_y.h"
+#include "game/world/gravity_object.h"
+
+namespace kivo {
+
+KIVO_COMPONENT(GravityManager);
+
+void GravityManager::Fields(engine::FieldVisitor& v) {
+    MainComponent::Fields(v);
+    v.Field("m_FallingObjects", m_FallingObjects);
+}
+
+GroundHit GravityManager::CastRay(glm::vec2 origin, glm::vec2 direction, int mask) {
+    GroundHit out;
+    const engine::RaycastHit2D hit =
+        engine::Physics2D::Raycast(origin, direction, kRayLength, uint32_t(mask));
+    if (!hit) return out;
+    out.m_Hit = true;
+    out.m_Object = hit.Object();
+    out.m_Point = hit.point;
+    out.m_Distance = hit.distance;
+    return out;
+}
+
+GroundHits GravityManager::CastGroundRays(GravityObject& go, glm::vec3 offset) {
+    GroundHits hits;
+    const ObjectBottom* bottom = go.GetBottom();
+    if (!bottom)
+        WarnOnce(&go, "gravity without bottom",
+                 "'" + go.Owner()->Path() + "': has no ObjectBottom; it falls from its position");
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec3 from = (bottom ? bottom->GetPointByIndex(i) : go.Owner()->Position()) + offset;
+        hits[size_t(i)] = CastRay({from.x, from.y}, {0, -1}, go.m_Mask);
+    }
+    return hits;
+}
+
+const GroundHit& GravityManager::CalcDistanceAndTarget(const GroundHits& hits, float& distance,
+                                                       glm::vec2& target) {
+    size_t best = 0;
+    for (size_t i = 1; i < hits.size(); ++i)
+        if (hits[i].m_Distance <= hits[best].m_Distance) best = i;
+    distance = hits[best].m_Distance;
+    target = hits[best].m_Point;
+    return hits[best];
+}
+
+float GravityManager::FallDuration(float distance, engine::TweenMethod method) {
+    const float speed = method == engine::TweenMethod::BounceIn ? kBounceFallSpeed : kFallSpeed;
+    return std::clamp(distance / speed, kMinFallDuration, kMaxFallDuration);
+}
+
+bool GravityManager::IsAlreadyFalling(const GravityObject* go) {
+    if (!go) return false;
+    const engine::SceneObject* obj = go->Owner();
+    const auto it = std::find_if(m_FallingObjects.begin(), m_FallingObjects.end(),
+                                 [obj](const engine::Ref<engine::SceneObject>& r) { return r.Get() == obj; });
+    if (it == m_FallingObjects.end()) return false;
+    // A fall whose tween was taken away (replaced, removed) would never land: let it fall anew.
+    for (const TweenPositionY* t : obj->GetComponents<TweenPositionY>())
+        if (!t->IsDestroying() && t->Enabled()) return true;
+    m_FallingObjects.erase(it);
+    return false;
+}
+
+void GravityManager::Forget(const engine::SceneObject* obj) {
+    std::erase_if(m_FallingObjects,
+                  [obj](const engine::Ref<engine::SceneObject>& r) { return !r || r.Get() == obj; });
+}
+
+bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 offset) {
+    if (!go || !go->Owner()) return false;
+    if (IsAlreadyFalling(go)) return true;
+    std::erase_if(m_FallingObjects, [](const engine::Ref<engine::SceneObject>& r) { return !r; });
+    engine::SceneObject* obj = go->Owner();
+    m_FallingObjects.emplace_back(obj);
+    if (go->m_PFloor == -1) go->FindFloor(obj->Position());
+
+    const GroundHits hits = CastGroundRays(*go, offset);
+    float d = 0;
+    glm::vec2 target(0);
+    const GroundHit& chosen = CalcDistanceAndTarget(hits, d, target);
+    const bool found = chosen.m_Hit;
+    if (d > kLandAtOnce) {
+        TweenVertical(go, d, target, chosen, useSounds);
+    } else {
+        glm::vec3 p = go->GetOrderedPosition(obj->Position(), ZLayer::Idle, go->m_PFloor);
+        if (const engine::SceneObject* ground = chosen.m_Object.Get()) p.z += ground->Position().z;
+        obj->SetPosition(p);
+        HitGround(go, chosen, useSounds);
+    }
+    if (offset == glm::vec3(0)) TweenHorizontal(hits, d, go);
+    return found;
+}
+
+void GravityManager::TweenVertical(GravityObject* go, float distance, glm::vec2 target, const GroundHit& hit,
+                                   bool useSound) {
+    go->SetFalling(true);
+    const engine::SceneObject* ground = hit.m_Object.Get();
+    const float groundZ = ground ? ground->Position().z : 0.0f;
+    const ObjectBottom* bottom = go->GetBottom();
+    const float centerY = bottom ? bottom->m_Center.y : 0.0f;
+    engine::SceneObject* obj = go->Owner();
+    const engine::Ref<GravityManager> self(this);
+    const engine::Ref<GravityObject> target_(go);
+    TweenPositionY::Begin(
+        obj, FallDuration(distance, go->m_FallMethod), obj->Position().y, target.y - centerY, groundZ, false,
+        go->m_FallMethod,
+        [self, target_, hit, useSound] {
+            GravityManager* s = self.Get();
+            GravityObject* g = target_.Get();
+            if (s && g) s->HitGround(g, hit, useSound);
+        },
+        go->m_PFloor);
+}
+
+void GravityManager::TweenHorizontal(const GroundHits& hits, float distance, GravityObject* go) {
+    const GroundHit& left = hits[0];
+    const GroundHit& right = hits[2];
+    const ObjectBottom* bottom = go->GetBottom();
+    if (!bottom) return; // one point of contact: nothing can hang over a step
+    const bool leftIsLong = left.m_Distance > right.m_Distance;
+    const GroundHit& longSide = leftIsLong ? left : right;
+    const float s = leftIsLong ? right.m_Distance : left.m_Distance;
+    if (std::abs(longSide.m_Distance - s) < kStepTolerance) return;
+    const glm::vec3 corner = leftIsLong ? bottom->GetLeftSidePoint() : bottom->GetRightSidePoint();
+    const glm::vec2 direction = leftIsLong ? glm::vec2(1, 0) : glm::vec2(-1, 0);
+    // From the hanging corner at the height of the higher ground, toward the higher side: the wall. A
+    // hair below that surface, so the ray meets the wall instead of grazing the top edge.
+    const GroundHit wall = CastRay({corner.x, corner.y - s - kWallProbeDepth}, direction, go->m_Mask);
+    if (wall.m_Distance <= 0) return;
+    engine::SceneObject* obj = go->Owner();
+    const float x = obj->Position().x;
+    TweenPositionX::Begin(obj, FallDuration(distance, engine::TweenMethod::Linear), x,
+                          x + direction.x * wall.m_Distance, false, engine::TweenMethod::EaseIn);
+}
+
+void GravityManager::HitGround(GravityObject* go, const GroundHit& hit, bool useSounds) {
+    if (!go) return;
+    engine::SceneObject* obj = go->Owner();
+    Forget(obj);
+    go->SetFalling(false);
+    engine::SceneObject* ground = hit.m_Object.Get();
+    if (!hit.m_Hit || !ground) return;
+    if (App* app = App::_Instance)
+        if (const CameraControll* cam = app->m_Camera.Get())
+            if (const engine::TweenLocalPosition* cabin = cam->m_ElevatorCollider.Get();
+                cabin && ground->IsChildOf(cabin->Owner()))
+                go->MoveToElevator();
+    for (const GravityObject* g : obj->GetComponents<GravityObject>())
+        if (g->IsCharacter()) {
+            RepositionCharacters();
+            break;
+        }
+    if (useSounds) go->DropSound();
+    // A copy of each: a landing callback may replace itself.
+    for (GravityObject* g : obj->GetComponents<GravityObject>())
+        if (std::function<void()> landed = g->m_HitGroundDelegate) landed();
+}
+
+} // namespace kivo

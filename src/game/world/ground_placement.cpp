@@ -1,0 +1,234 @@
+#include "game/world/ground_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/registry.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics2d.h"
+#include "game/core/scene_paths.h"
+
+namespace kivo {
+
+KIVO_COMPONENT(AngleDependingOnGround);
+KIVO_COMPONENT(RotateOnGround);
+KIVO_COMPONENT(RotateOnGroundHockey);
+KIVO_COMPONENT(RandomGroundPosition);
+
+namespace {
+
+glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
+    const float d = std::min(1.0f, std::abs(glm::dot(from, to)));
+    const float angle = glm::degrees(2.0f * std::acos(d));
+    if (angle <= maxDegrees || angle <= 1e-4f) return to;
+    return glm::slerp(from, to, maxDegrees / angle);
+}
+
+glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDelta) {
+    const glm::vec3 d = target - current;
+    const float len = glm::length(d);
+    if (len <= maxDelta || len == 0) return target;
+    return current + d / len * maxDelta;
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::abs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+/// The object hit by a ray straight down from the bottom centre, or null.
+engine::SceneObject* GroundBelow(OrderedObject& o, int mask, float length) {
+    const ObjectBottom* bottom = o.GetBottom();
+    const glm::vec3 from = bottom ? bottom->GetCenterPoint() : o.Owner()->Position();
+    const engine::RaycastHit2D hit =
+        engine::Physics2D::Raycast({from.x, from.y}, {0, -1}, length, uint32_t(mask));
+    return hit.Object();
+}
+
+std::mt19937& Rng() {
+    static std::mt19937 rng(std::random_device{}());
+    return rng;
+}
+
+/// Uniform between a and b, both included, in either order.
+float Between(float a, float b) {
+    const double u = double(Rng()()) / double(std::mt19937::max());
+    const float v = float(double(a) + (double(b) - double(a)) * u);
+    return std::clamp(v, std::min(a, b), std::max(a, b));
+}
+
+} // namespace
+
+// ---- GroundTypeAndRotation -----------------------------------------------------------------------
+
+void GroundTypeAndRotation::Fields(engine::FieldVisitor& v) {
+    v.Field("m_Mask", m_Mask);
+    v.Field("m_Angle", m_Angle);
+    v.Field("m_GroundCenter", m_GroundCenter);
+    v.Field("m_GroundWidth", m_GroundWidth);
+}
+
+// ---- AngleDependingOnGround ----------------------------------------------------------------------
+
+void AngleDependingOnGround::Fields(engine::FieldVisitor& v) {
+    GravityObject::Fields(v);
+    v.Field("m_Mount", m_Mount);
+    v.Field("m_TargetAngle", m_TargetAngle);
+    v.Field("m_TargetCenter", m_TargetCenter);
+    v.Field("m_TargetWidth", m_TargetWidth);
+    v.Field("m_Rotations", m_Rotations);
+}
+
+void AngleDependingOnGround::OnStartup() {
+    if (m_TargetWidth <= 0) {
+        m_TargetAngle = Owner()->LocalEulerAngles();
+        if (const ObjectBottom* bottom = GetBottom()) {
+            m_TargetCenter = bottom->m_Center;
+            m_TargetWidth = bottom->m_Width;
+        }
+    }
+    GravityObject::OnStartup();
+    EnableOrder(true);
+    CalculateRotation();
+    for (MovingObject* m : Owner()->GetComponents<MovingObject>())
+        if (m->IsMountable()) {
+            m_Mount = m;
+            break;
+        }
+}
+
+void AngleDependingOnGround::CalculateRotation() {
+    const engine::SceneObject* ground = GroundBelow(*this, m_Mask, kRayLength);
+    if (!ground) return;
+    for (const GroundTypeAndRotation& r : m_Rotations) {
+        if (!engine::LayerMask::Contains(uint32_t(r.m_Mask), ground->Layer())) continue;
+        m_TargetAngle = r.m_Angle;
+        m_TargetCenter = r.m_GroundCenter;
+        m_TargetWidth = r.m_GroundWidth;
+    }
+}
+
+void AngleDependingOnGround::ActionStay(const glm::vec3& mousePosition) {
+    MovingObject::ActionStay(mousePosition);
+    CalculateRotation();
+}
+
+void AngleDependingOnGround::ActionUp(const glm::vec3& mousePosition) {
+    GravityObject::ActionUp(mousePosition);
+    CalculateRotation();
+}
+
+bool AngleDependingOnGround::IsPoseHeld() const {
+    const MovingObject* mount = m_Mount.Get();
+    return mount && mount->IsMounted();
+}
+
+bool AngleDependingOnGround::LiesFlat() const {
+    return std::abs(m_TargetAngle.z - (-90.0f)) < 1e-3f;
+}
+
+void AngleDependingOnGround::Update() {
+    if (IsPoseHeld()) return;
+    const float dt = engine::Time::DeltaTime();
+    engine::SceneObject* o = Owner();
+    o->SetLocalRotation(
+        RotateTowards(o->LocalRotation(), engine::QuatFromEuler(m_TargetAngle), kTurnSpeed * dt));
+    if (ObjectBottom* bottom = GetBottom()) {
+        bottom->m_Center = MoveTowards(bottom->m_Center, m_TargetCenter, kBottomSpeed * dt);
+        bottom->m_Width = MoveTowards(bottom->m_Width, m_TargetWidth, kBottomSpeed * dt);
+    }
+}
+
+// ---- RotateOnGround ------------------------------------------------------------------------------
+
+void RotateOnGround::Fields(engine::FieldVisitor& v) {
+    InteractableObject::Fields(v);
+    v.Field("m_InitRotation", m_InitRotation);
+    v.Field("m_RotateBack", m_RotateBack);
+    v.Field("m_Rotation", m_Rotation);
+}
+
+GravityObject* RotateOnGround::Gravity() const {
+    return Owner()->GetComponent<GravityObject>();
+}
+
+void RotateOnGround::OnStartup() {
+    InteractableObject::OnStartup();
+    if (m_RotateBack) m_InitRotation = Owner()->LocalEulerAngles();
+    GravityObject* g = Gravity();
+    if (!g) {
+        WarnOnce(this, "no gravity",
+                 "RotateOnGround on '" + Owner()->Path() +
+                     "': no GravityObject on the object; it never lies down");
+        return;
+    }
+    const engine::Ref<RotateOnGround> self(this);
+    g->m_HitGroundDelegate = [self] {
+        if (RotateOnGround* r = self.Get()) r->Rotate();
+    };
+}
+
+void RotateOnGround::Rotate() {
+    Owner()->SetEulerAngles(m_Rotation);
+}
+
+void RotateOnGround::RotateBack() {
+    if (m_RotateBack) Owner()->SetLocalEulerAngles(m_InitRotation);
+}
+
+void RotateOnGround::ActionDown(const glm::vec3& mousePosition) {
+    InteractableObject::ActionDown(mousePosition);
+    RotateBack();
+}
+
+void RotateOnGround::ActionUp(const glm::vec3& mousePosition) {
+    InteractableObject::ActionUp(mousePosition);
+}
+
+// ---- RotateOnGroundHockey ------------------------------------------------------------------------
+
+void RotateOnGroundHockey::Fields(engine::FieldVisitor& v) {
+    RotateOnGround::Fields(v);
+    v.Field("m_LayerMask", m_LayerMask);
+}
+
+void RotateOnGroundHockey::Rotate() {
+    const GravityObject* g = Gravity();
+    const engine::SceneObject* ground =
+        GroundBelow(*this, g ? g->m_Mask : GravityObject::kGroundMask, kRayLength);
+    if (!ground) return;
+    if (!engine::LayerMask::Contains(uint32_t(m_LayerMask), ground->Layer())) RotateOnGround::Rotate();
+}
+
+// ---- RandomGroundPosition ------------------------------------------------------------------------
+
+void RandomGroundPosition::Fields(engine::FieldVisitor& v) {
+    Component::Fields(v);
+    v.Field("m_Center", m_Center);
+    v.Field("m_Height", m_Height);
+    v.Field("m_Width", m_Width);
+}
+
+void RandomGroundPosition::Seed(uint32_t seed) {
+    Rng().seed(seed);
+}
+
+float RandomGroundPosition::GetRandomWidth() const {
+    const float x0 = Owner()->Position().x + m_Center.x;
+    return Between(x0 - m_Width / 2, x0 + m_Width / 2);
+}
+
+float RandomGroundPosition::GetRandomHeight() const {
+    const float y0 = Owner()->Position().y + m_Center.y;
+    return Between(y0 - m_Height / 2, y0 + m_Height / 2);
+}
+
+float RandomGroundPosition::GetRandomHeight(float hitpointY) const {
+    const float y0 = Owner()->Position().y + m_Center.y;
+    return Between(y0 - m_Height / 2, std::min(hitpointY, y0 + m_Height / 2));
+}
+
+} // namespace kivo

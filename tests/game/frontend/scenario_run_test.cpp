@@ -1,0 +1,73 @@
+// Runs every script of tests/scenarios on the real play scene, through the same runner as
+// `kivo --headless --script`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/scenario.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_module.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/state_dump.h"
+#include "game/core/app.h"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ScenarioFolder() {
+    return fs::path(KIVO_SOURCE_ASSETS).parent_path() / "tests" / "scenarios";
+}
+
+std::vector<std::string> Scripts() {
+    std::vector<std::string> names;
+    if (fs::is_directory(ScenarioFolder()))
+        for (const auto& e : fs::directory_iterator(ScenarioFolder()))
+            if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ScenarioRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScenarioRun, Passes) {
+    engine::LogCapture::SetEcho(false);
+    App::_CanReload = false;
+    engine::HeadlessRuntime rt;
+    engine::World& w = rt.GetWorld();
+    engine::AudioModule::Of(w);
+    engine::RenderModule& render = engine::RenderModule::Of(w);
+    ASSERT_TRUE(engine::SceneManager::Of(w).LoadSceneNow("Game"));
+    rt.StepFrame();
+
+    engine::ScenarioHost host;
+    host.screenPointOf = [&](engine::SceneObject& o) -> std::optional<glm::vec2> {
+        engine::Camera* cam = render.MainCamera();
+        if (!cam) return std::nullopt;
+        const glm::vec3 p = cam->WorldToScreenPoint(o.Position());
+        return glm::vec2(p.x, p.y);
+    };
+    host.objectState = [](engine::SceneObject& o) { return engine::DumpObject(o); };
+    engine::ScenarioRunner runner(rt, host);
+    const engine::ScenarioResult r = runner.RunFile((ScenarioFolder() / (GetParam() + ".json")).string());
+    EXPECT_TRUE(r.ok) << GetParam() << ": " << r.error;
+    EXPECT_GT(r.framesRun, 0);
+    App::_CanReload = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioRun, ::testing::ValuesIn(Scripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(ScenarioRunFiles, TheScriptsAreThere) {
+    EXPECT_FALSE(Scripts().empty()) << "no scenario scripts under " << ScenarioFolder();
+}
+
+} // namespace
+} // namespace kivo

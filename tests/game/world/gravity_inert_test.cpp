@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "game/world/gravity_test_scene.h"
+#include "game/world/ground_placement.h"
+#include "support/headless_fixture.h"
+
+namespace kivo {
+namespace {
+
+using engine::SceneObject;
+
+/// A toy car on wheels: slides after a throw, with a looping rolling sound on its own source.
+class InertTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        engine::LogCapture::SetEcho(false);
+        engine::AudioModule::Of(W());
+        m_House = test::BuildHouse(W(), test::HouseOptions().WithoutGui());
+        test::SeeAllDepths(m_House);
+        test::GroundBox(W(), "Boards", -18, -0.5f, 18, 0.5f, m_House.floors[0]);
+        m_Car = test::BoxProp<InertableObject>(W(), "ToyCar", {0, 1, 0}, m_House.floors[0]);
+        m_Car->m_CanSlide = true;
+        auto* rolling = m_Car->Owner()->AddComponent<engine::AudioSource>();
+        rolling->SetClip(engine::AudioClip::FromSamples("Rolling", std::vector<float>(4410, 0.2f), 1, 44100));
+        rolling->SetLoop(true);
+        m_Car->m_StartRide = [this] { ++m_Starts; };
+        m_Car->m_StopRide = [this] { ++m_Stops; };
+        Frames(2);
+    }
+
+    engine::AudioSource* Rolling() const { return m_Car->m_Source.Get(); }
+    float X() const { return m_Car->Owner()->Position().x; }
+
+    /// Drags the car sideways `pixelsPerFrame` for six frames and lets go.
+    void Throw(float pixelsPerFrame) {
+        glm::vec2 finger = m_House.Screen(m_Car->Owner()->Position());
+        R().TouchDown(0, finger);
+        Frames(1);
+        for (int i = 0; i < 6; ++i) {
+            finger.x += pixelsPerFrame;
+            R().TouchMove(0, finger);
+            Frames(1);
+        }
+        R().TouchUp(0, finger);
+        Frames(1);
+    }
+
+    test::House m_House;
+    InertableObject* m_Car = nullptr;
+    int m_Starts = 0, m_Stops = 0;
+};
+
+TEST_F(InertTest, TheRollingSoundIsTheCarsOwnSource) {
+    EXPECT_EQ(Rolling(), m_Car->Owner()->GetComponent<engine::AudioSource>());
+}
+
+TEST_F(InertTest, AThrownToySlidesOnSlowsByTheDecayAndCallsItsStopOnce) {
+    for (const float dir : {1.0f, -1.0f}) {
+        SCOPED_TRACE(dir > 0 ? "to the right" : "to the left");
+        m_Starts = m_Stops = 0;
+        m_Car->m_StartRide = [this] { ++m_Starts; };
+        m_Car->m_StopRide = [this] { ++m_Stops; };
+        Throw(dir * 30); // 1.5 axis units a frame: full power
+        EXPECT_FLOAT_EQ(m_Car->m_InitialDragPower * dir, 1.0f);
+        EXPECT_EQ(m_Car->m_DragPowerList.size(), InertableObject::kDragHistory);
+
+        std::vector<float> steps;
+        float last = X();
+        for (int frame = 0; frame < 150; ++frame) {
+            Frames(1);
+            steps.push_back((X() - last) * dir);
+            last = X();
+            if (frame == 10) {
+                EXPECT_TRUE(Rolling()->IsPlaying());
+                EXPECT_NEAR(Rolling()->m_Volume, std::abs(2 * m_Car->m_DragPower * 1.05f), 1e-4f);
+            }
+        }
+        EXPECT_EQ(m_Starts, 1);
+        // Each frame goes 1.05 times less far than the one before, always forward.
+        for (size_t k = 1; k + 1 < 60; ++k) {
+            EXPECT_GT(steps[k], 0) << k;
+            EXPECT_NEAR(steps[k + 1] * InertableObject::kSlideDecay, steps[k], 1e-4f) << k;
+        }
+        EXPECT_FLOAT_EQ(steps.back(), 0);
+        EXPECT_LE(std::abs(m_Car->m_DragPower), InertableObject::kSlideStop);
+        EXPECT_FALSE(Rolling()->IsPlaying());
+        EXPECT_EQ(m_Stops, 1);
+        EXPECT_FALSE(m_Car->m_StopRide);
+        EXPECT_NEAR(test::BottomY(*m_Car), 0.5f, 1e-4f);
+    }
+}
+
+TEST_F(InertTest, CatchingARollingToyStopsItAndItsSound) {
+    Throw(30);
+    Frames(10);
+    ASSERT_TRUE(Rolling()->IsPlaying());
+    R().TouchDown(0, m_House.Screen(m_Car->Owner()->Position()));
+    Frames(1);
+    EXPECT_FLOAT_EQ(m_Car->m_DragPower, 0);
+    EXPECT_TRUE(m_Car->m_DragPowerList.empty());
+    EXPECT_FALSE(Rolling()->IsPlaying());
+}
+
+TEST_F(InertTest, AGentleReleaseDoesNotSlideAndDropsWithTheDropSound) {
+    const int drops = test::CountClip(W(), "Drop");
+    Throw(0);
+    Frames(30);
+    EXPECT_EQ(m_Starts, 0);
+    EXPECT_EQ(test::CountClip(W(), "Drop"), drops + 1);
+    EXPECT_FALSE(Rolling()->IsPlaying());
+}
+
+TEST_F(InertTest, AToyThatCannotSlideFallsStraightDown) {
+    m_Car->m_CanSlide = false;
+    const float x0 = X();
+    Throw(30);
+    Frames(60);
+    EXPECT_NEAR(X(), x0 + 6 * 30 * 7.0f / 720, 1e-3f); // where the finger left it
+    EXPECT_FLOAT_EQ(m_Car->m_DragPower, 0);
+}
+
+TEST_F(InertTest, TheFallIsAimedAtThePredictedEndOfTheSlide) {
+    // A shelf over the predicted landing place but not over the release point.
+    const float x0 = X();
+    const float end = InertableObject::PredictSlideEnd(x0, 1, 1.0f / 60);
+    EXPECT_NEAR(end - x0, 9.9f, 0.05f); // 30 x frame time x the decaying power, summed
+    m_Car->Owner()->SetPosition({x0, 4, 0});
+    test::GroundBox(W(), "Shelf", end - 1, 1.9f, end + 1, 2.0f, m_House.floors[0]);
+    m_Car->m_DragPower = 1;
+    m_Car->ApplyGravity(true);
+    R().StepSeconds(0.3f);
+    EXPECT_NEAR(test::BottomY(*m_Car), 2.0f, 1e-3f);
+}
+
+TEST_F(InertTest, ItSlidesOnlyWhileItsGroundPoseLiesFlat) {
+    auto* pose = m_Car->Owner()->AddComponent<AngleDependingOnGround>();
+    pose->m_Rotations.push_back({GravityObject::kGroundMask, {0, 0, 0}, {0, -0.5f, 0}, 1});
+    Frames(1);
+    Throw(30);
+    Frames(20);
+    const float held = X();
+    EXPECT_GT(std::abs(m_Car->m_DragPower), 0.5f); // the power waits
+    Frames(20);
+    EXPECT_FLOAT_EQ(X(), held);
+
+    pose->m_TargetAngle = {0, 0, -90};
+    Frames(20);
+    EXPECT_GT(X(), held + 0.5f);
+}
+
+} // namespace
+} // namespace kivo
