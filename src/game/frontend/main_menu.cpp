@@ -1,6 +1,7 @@
 #include "game/frontend/main_menu.h"
 
 #include <random>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -68,8 +69,9 @@ void ScaleTo(engine::SceneObject* target, float size) {
     Restart(*t);
 }
 
+// A fixed start: headless runs and screenshots come out the same every time.
 std::mt19937& CarRandom() {
-    static std::mt19937 rng{std::random_device{}()};
+    static std::mt19937 rng;
     return rng;
 }
 
@@ -96,7 +98,8 @@ void Intro::Fields(engine::FieldVisitor& v) {
 engine::SceneObject* Intro::Gui(const std::string& path) const {
     engine::SceneObject* gui = m_GUI.Get();
     if (!gui) {
-        WarnOnce(this, "no m_GUI", "Intro on '" + Owner()->Path() + "': m_GUI is not set; the menu does nothing");
+        WarnOnce(this, "no m_GUI",
+                 "Intro on '" + Owner()->Path() + "': m_GUI is not set; the menu does nothing");
         return nullptr;
     }
     return FindChildOnce(gui, path);
@@ -120,7 +123,8 @@ void Intro::OnEnable() {
 void Intro::Start() {
     m_Source = GetComponent<engine::AudioSource>();
     if (!m_Source)
-        WarnOnce(this, "no source", "Intro on '" + Owner()->Path() + "': no AudioSource; buttons press silently");
+        WarnOnce(this, "no source",
+                 "Intro on '" + Owner()->Path() + "': no AudioSource; buttons press silently");
     EnablePlayButton(true);
     EnableLevels(false);
 
@@ -250,7 +254,8 @@ void Intro::LoadLevel(int floor, bool right) {
         app->ReactivateButtons();
     } else {
         WarnOnce(this, "no camera",
-                 "Intro on '" + Owner()->Path() + "': m_App or its camera is not set; the house opens as it is");
+                 "Intro on '" + Owner()->Path() +
+                     "': m_App or its camera is not set; the house opens as it is");
     }
     if (engine::SceneObject* gui = AppGui.Get()) gui->SetActive(true);
 
@@ -334,7 +339,8 @@ void Intro::EnableReloadButton(bool value) {
 }
 
 void Intro::EnableGrownUpsButton(bool value) {
-    SlideAnchored("GrownUps", value ? kGrownUpsHidden : kGrownUpsShown, value ? kGrownUpsShown : kGrownUpsHidden);
+    SlideAnchored("GrownUps", value ? kGrownUpsHidden : kGrownUpsShown,
+                  value ? kGrownUpsShown : kGrownUpsHidden);
 }
 
 void Intro::EnableLogo(bool value) {
@@ -350,7 +356,8 @@ void Intro::PlayButtonToLevelSelect(bool value) {
     if (!play) return;
     const std::vector<engine::TweenScale*> tweens = play->GetComponents<engine::TweenScale>();
     if (tweens.empty()) {
-        WarnOnce(play, "no scale tween", "'" + play->Path() + "': has no TweenScale; the level select stays hidden");
+        WarnOnce(play, "no scale tween",
+                 "'" + play->Path() + "': has no TweenScale; the level select stays hidden");
         return;
     }
     // The last scale tween is the press feedback; the first one shrinks and grows the button.
@@ -438,7 +445,8 @@ void BackgroundCars::Start() {
     m_StartPositions.clear();
     for (const char* name : kCarNames) {
         engine::SceneObject* car = FindChildOnce(Owner(), name);
-        auto* tween = car ? FindChildComponentOnce<engine::TweenPosition>(Owner(), name, "TweenPosition") : nullptr;
+        auto* tween =
+            car ? FindChildComponentOnce<engine::TweenPosition>(Owner(), name, "TweenPosition") : nullptr;
         m_Cars.emplace_back(tween);
         m_StartPositions.push_back(car ? car->Position() : glm::vec3(0));
         if (car) car->SetActive(false);

@@ -65,7 +65,9 @@ protected:
     void Seconds(float s) { R().StepSeconds(s); }
     CameraControll* Control() { return Obj("House/App/CameraControll")->GetComponent<CameraControll>(); }
     SceneObject* MainCamera() { return Obj("House/Main Camera"); }
-    glm::vec2 Anchored(const std::string& path) { return engine::RectTransform::Of(Gui(path))->AnchoredPosition(); }
+    glm::vec2 Anchored(const std::string& path) {
+        return engine::RectTransform::Of(Gui(path))->AnchoredPosition();
+    }
 
     void ToLevelSelect() {
         Press("Play");
@@ -107,7 +109,8 @@ TEST_F(MenuTest, PlayTurnsTheTitleIntoTheLevelSelect) {
     EXPECT_TRUE(Gui("Back")->ActiveInHierarchy());
     EXPECT_FLOAT_EQ(Anchored("Back").y, -100);
     EXPECT_FLOAT_EQ(Anchored("GrownUps").y, 100);
-    for (const char* car : BackgroundCars::kCarNames) EXPECT_FALSE(Gui(std::string("Background/") + car)->ActiveSelf());
+    for (const char* car : BackgroundCars::kCarNames)
+        EXPECT_FALSE(Gui(std::string("Background/") + car)->ActiveSelf());
     EXPECT_EQ(Gui("Background/Logo")->LocalPosition(), glm::vec3(32, 692, 0));
     EXPECT_EQ(Gui("Background/Free")->LocalPosition(), glm::vec3(822, 296, 0));
     EXPECT_EQ(Gui("Background")->LocalScale(), m_Intro->m_BackgroundScaleOn);
@@ -122,7 +125,8 @@ TEST_F(MenuTest, PlayThenBackRestoresTheTitle) {
     EXPECT_FALSE(Gui("Back")->ActiveSelf()) << "Back goes away when its slide ends";
     EXPECT_TRUE(Gui("Play")->ActiveInHierarchy());
     EXPECT_EQ(Gui("Play")->LocalScale(), glm::vec3(1));
-    for (const char* car : BackgroundCars::kCarNames) EXPECT_TRUE(Gui(std::string("Background/") + car)->ActiveSelf());
+    for (const char* car : BackgroundCars::kCarNames)
+        EXPECT_TRUE(Gui(std::string("Background/") + car)->ActiveSelf());
     EXPECT_FLOAT_EQ(Gui("Background/Logo")->LocalPosition().y, 342);
     EXPECT_FLOAT_EQ(Gui("Background/Free")->LocalPosition().x, 559);
     EXPECT_FLOAT_EQ(Anchored("GrownUps").y, -100);
@@ -281,9 +285,11 @@ TEST_F(LevelSelectTest, ReloadShowsOnlyAfterAVisitAndGoesWithTheReload) {
     EXPECT_FLOAT_EQ(Anchored("Reload").y, -100);
 
     Tap(Gui("Reload"));
-    ASSERT_TRUE(R().StepUntil([&] { return engine::SceneManager::Of(W()).ActiveSceneName() == "Loader"; }, 120));
+    ASSERT_TRUE(
+        R().StepUntil([&] { return engine::SceneManager::Of(W()).ActiveSceneName() == "Loader"; }, 120));
     EXPECT_FALSE(App::_CanReload);
-    ASSERT_TRUE(R().StepUntil([&] { return engine::SceneManager::Of(W()).ActiveSceneName() == "Game"; }, 600));
+    ASSERT_TRUE(
+        R().StepUntil([&] { return engine::SceneManager::Of(W()).ActiveSceneName() == "Game"; }, 600));
     Frames(2);
     EXPECT_FLOAT_EQ(Anchored("Reload").y, 100);
     EXPECT_TRUE(Gui("Play")->ActiveInHierarchy());
@@ -401,8 +407,9 @@ TEST_F(MenuExtrasTest, TheStartSceneGoesOnToTheLoaderAfterTwoSeconds) {
         ASSERT_TRUE(engine::SceneManager::Of(W()).LoadSceneNow("Consent"));
         R().StepSeconds(1.9f);
         EXPECT_EQ(engine::SceneManager::Of(W()).ActiveSceneName(), "Consent");
-        R().StepSeconds(0.2f);
-        EXPECT_EQ(engine::SceneManager::Of(W()).ActiveSceneName(), "Loader");
+        engine::SceneManager& scenes = engine::SceneManager::Of(W());
+        ASSERT_TRUE(R().StepUntil([&] { return scenes.ActiveSceneName() != "Consent"; }, 12));
+        EXPECT_EQ(scenes.ActiveSceneName(), "Loader");
         EXPECT_EQ(engine::SettingsStore::Instance().GetInt(ConsentPassThrough::kAgreedKey, -1), agreed);
     }
 }
