@@ -1,0 +1,901 @@
+#!/usr/bin/env python3
+"""Writes the game's scenes (assets/scenes/Consent.json, Loader.json, Game.json) and the scenario
+scripts that drive them (tests/scenarios/*.json, tools/scene/screenshots.json).
+
+    python3 tools/scene/build_scenes.py          # from anywhere; paths are found from this file
+    build/kivo --headless --scene Game --script tools/scene/screenshots.json   # from the repo root:
+                                                 # docs/screenshots/*.png (1280x720)
+
+Standard library only. The generated files are committed: the game never runs this script.
+
+World scale: a floor is the rectangle x -18..18, y 7.5f..7.5f+7 (floor f = 0..3); its boards' top is
+0.6 above the bottom. Art is 100 px per world unit (sizes come from the SVGs); UI numbers are canvas
+units of a 700-unit-high screen.
+"""
+import json
+import math
+import os
+import re
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+ART = os.path.join(ROOT, 'assets', 'art')
+
+FLOORS = 4
+FLOOR_W, FLOOR_H, FLOOR_GAP = 36.0, 7.0, 0.5
+FLOOR_STEP = FLOOR_H + FLOOR_GAP
+BOARDS = 0.6          # top of the floor boards above the floor's bottom edge
+STAND = 0.54          # where furniture feet meet the boards (as the level thumbnails draw them)
+CAMERA_SIZE = 3.5
+CAMERA_Z = -10.0
+
+# The screen the scripts and screenshots use, and the canvas it makes.
+SCREEN_W, SCREEN_H = 1280, 720
+CANVAS_H = 700.0
+CANVAS_W = CANVAS_H * SCREEN_W / SCREEN_H
+
+# ---------------------------------------------------------------- art metadata
+
+with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
+    MANIFEST = json.load(f)
+
+
+def svg_size(name):
+    """Width and height of the art in px (100 px per world unit, or per 100 canvas units)."""
+    path = os.path.join(ART, name + '.svg')
+    with open(path, encoding='utf-8') as f:
+        head = f.read(600)
+    m = re.search(r'width="([0-9.]+)" height="([0-9.]+)"', head)
+    if not m:
+        raise SystemExit('no size in ' + path)
+    w, h = float(m.group(1)), float(m.group(2))
+    ppu = MANIFEST.get(name, {}).get('ppu', 200)
+    scale = 200.0 / ppu  # a 100-ppu picture is drawn at half the density, so twice the size
+    return w * scale, h * scale
+
+
+def world_size(name):
+    w, h = svg_size(name)
+    return w / 100.0, h / 100.0
+
+
+def pivot(name):
+    return MANIFEST.get(name, {}).get('pivot', [0.5, 0.5])
+
+
+def sound_names():
+    """The clip table in SoundType order: the enumerators' names are the clips' asset names."""
+    with open(os.path.join(ROOT, 'src', 'game', 'core', 'sound_type.h'), encoding='utf-8') as f:
+        text = f.read()
+    body = text[text.index('enum class SoundType'):]
+    body = body[:body.index('};')]
+    pairs = re.findall(r'(\w+)\s*=\s*(\d+)\s*,', body)
+    names = [None] * len(pairs)
+    for name, value in pairs:
+        names[int(value)] = name
+    if None in names or len(names) != 85:
+        raise SystemExit('SoundType is not a dense table of 85 values')
+    return names
+
+
+# ---------------------------------------------------------------- object helpers
+
+def obj(name, components=(), children=(), position=None, scale=None, rotation=None, active=True,
+        tag=None, layer=None):
+    o = {'name': name}
+    if tag:
+        o['tag'] = tag
+    if layer is not None:
+        o['layer'] = layer
+    if not active:
+        o['active'] = False
+    if position is not None:
+        o['position'] = [round(v, 5) for v in position]
+    if rotation is not None:
+        o['rotation'] = rotation
+    if scale is not None:
+        o['scale'] = scale if isinstance(scale, (int, float)) else [round(v, 5) for v in scale]
+    if components:
+        o['components'] = list(components)
+    if children:
+        o['children'] = list(children)
+    return o
+
+
+def comp(type_, enabled=True, **fields):
+    c = {'type': type_}
+    if not enabled:
+        c['enabled'] = False
+    c.update(fields)
+    return c
+
+
+def ease_curve(keys):
+    return {'keys': [{'time': t, 'value': v, 'inTangent': a, 'outTangent': b} for t, v, a, b in keys]}
+
+
+def sprite(name, position, z, color=None, order=0, scale=None, flip=False, obj_name=None, components=(),
+           children=(), active=True, rotation=None):
+    fields = {'m_Sprite': name}
+    if color:
+        fields['m_Color'] = color
+    if order:
+        fields['m_SortingOrder'] = order
+    if flip:
+        fields['m_FlipX'] = True
+    return obj(obj_name or name.split('/')[-1], [comp('SpriteRenderer', **fields)] + list(components), children,
+               position=(position[0], position[1], z), scale=scale, active=active, rotation=rotation)
+
+
+# UI ------------------------------------------------------------------------------------------------
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot_=(0.5, 0.5), anchor_max=None):
+    return comp('RectTransform', m_AnchorMin=list(anchor), m_AnchorMax=list(anchor_max or anchor),
+                m_Pivot=list(pivot_), m_AnchoredPosition=[round(pos[0], 4), round(pos[1], 4)],
+                m_SizeDelta=[round(size[0], 4), round(size[1], 4)])
+
+
+def stretch(margin=0):
+    return rect((0, 0), (0, 0), (-2 * margin, -2 * margin), anchor_max=(1, 1))
+
+
+def image(sprite_name=None, color=None, raycast=True, **extra):
+    fields = {}
+    if sprite_name:
+        fields['m_Sprite'] = sprite_name
+    if color:
+        fields['m_Color'] = color
+    if not raycast:
+        fields['m_RaycastTarget'] = False
+    fields.update(extra)
+    return comp('UIImage', **fields)
+
+
+def ui(name, rect_, components=(), children=(), active=True, scale=None, position=None, rotation=None):
+    return obj(name, [rect_] + list(components), children, active=active, scale=scale, position=position,
+               rotation=rotation)
+
+
+def text(value, size, color='#ffffff', align=4, bold=True):
+    return comp('Text', m_Text=value, m_FontSize=size, m_Color=color, m_Alignment=align,
+                m_FontStyle=1 if bold else 0, m_HorizontalOverflow=1, m_VerticalOverflow=1,
+                m_RaycastTarget=False)
+
+
+def scale_tween(duration=0.12, method=2, **extra):
+    return comp('TweenScale', enabled=False, duration=duration, method=method, **extra)
+
+
+def canvas_point(anchor, pos):
+    """Canvas point (origin at the centre) of an anchored position with equal anchors."""
+    return ((anchor[0] - 0.5) * CANVAS_W + pos[0], (anchor[1] - 0.5) * CANVAS_H + pos[1])
+
+
+def screen_point(cx, cy):
+    """Screen pixels (bottom-left origin) of a canvas point (origin at the centre)."""
+    k = SCREEN_H / CANVAS_H
+    return [round(SCREEN_W / 2 + cx * k, 1), round(SCREEN_H / 2 + cy * k, 1)]
+
+
+# ---------------------------------------------------------------- shared pieces
+
+def fader():
+    """The fade overlay every scene opens with: a full-screen black image fading to clear."""
+    return obj('Fader', [comp('Canvas', m_SortingOrder=100), comp('Fader', m_Tween='Fader/Image#TweenTextColor')], [
+        ui('Image', stretch(), [
+            image(None, [0, 0, 0, 1], raycast=False),
+            comp('TweenTextColor', enabled=False, duration=0.35, method=3, **{'from': [0, 0, 0, 1], 'to': [0, 0, 0, 0]}),
+        ]),
+    ])
+
+
+def plain_camera(name, color):
+    return obj(name, [comp('Camera', m_OrthographicSize=CAMERA_SIZE, m_BackgroundColor=color, m_Depth=-1)],
+               position=(0, 0, CAMERA_Z))
+
+
+def title_logo(size, pos, name='Logo'):
+    w, h = svg_size('title/logo')
+    return ui(name, rect(pos=pos, size=(size, size * h / w)), [image('title/logo', raycast=False)])
+
+
+# ---------------------------------------------------------------- Consent and Loader
+
+def consent_scene():
+    return {'objects': [
+        plain_camera('Consent Camera', '#f7e6c4'),
+        fader(),
+        obj('Consent', [comp('ConsentPassThrough', m_Delay=2.0), comp('Canvas')], [
+            title_logo(420, (0, 10)),
+        ]),
+    ]}
+
+
+def loader_scene():
+    bar_w, bar_h = 520, 34
+    return {'objects': [
+        plain_camera('Loader Camera', '#d9ecf2'),
+        fader(),
+        obj('Loader', [comp('Canvas'), comp('LevelLoader', m_Progress='Loader/Bar/Fill#UIImage',
+                                            m_Percentage='Loader/Percent#Text')], [
+            title_logo(360, (0, 80)),
+            ui('Bar', rect(pos=(0, -170), size=(bar_w + 12, bar_h + 12)), [image(None, '#5b4636', raycast=False)], [
+                ui('Track', stretch(3), [image(None, '#f7e6c4', raycast=False)]),
+                ui('Fill', stretch(6), [image(None, '#f7b267', raycast=False, m_Type=2, m_FillMethod=0,
+                                              m_FillOrigin=0, m_FillAmount=0)]),
+            ]),
+            ui('Percent', rect(pos=(0, -225), size=(200, 40)), [text('0%', 28, '#5b4636')]),
+        ]),
+    ]}
+
+
+# ---------------------------------------------------------------- the title screen
+
+# The background picture is laid out in the background's own units and zoomed as a whole: small on
+# the title (so the logo and badge fit beside the corner buttons), large in the level select.
+BG_SCALE_OFF, BG_SCALE_ON = 0.8, 1.25
+BG_W = 1800.0
+BG_H = BG_W * 1080 / 1920
+BG_LIFT = 59.0                      # the picture's centre above the background's pivot
+BG_PIVOT_Y = 0.5 - BG_LIFT / BG_H   # children anchor at the pivot: their local position is their place
+ROAD_Y = BG_LIFT + (540 - 1030) * BG_H / 1080   # where car wheels touch the road
+CAR_W = 200.0
+CAR_START_X, CAR_END_X = -1000.0, 1000.0
+LOGO_W = 286.0
+FREE_W = 90.0
+
+ENTRY_SIZE = (170.0, 76.5)
+ENTRY_SCALE = 1.80988
+ENTRY_X = 162.0
+ENTRY_ROW_Y = [-237.0, -79.0, 79.0, 237.0]   # floor 0 at the bottom, like the house
+PLAY_POS, PLAY_SIZE = (0.0, -95.0), 190.0
+TOP_LEFT, TOP_RIGHT, BOTTOM_RIGHT, BOTTOM_LEFT = (0, 1), (1, 1), (1, 0), (0, 0)
+CORNER_BUTTON = 90.0
+
+
+def car(name, sprite_name, lane_y):
+    cw, ch = svg_size('title/' + sprite_name)
+    k = CAR_W / cw
+    wheel = 84 * k
+    wheels = []
+    for i, x in enumerate((90, 272)):
+        wheels.append(ui('Wheel%d' % (i + 1), rect((0.5, 0), ((x - cw / 2) * k, (ch - 142) * k), (wheel, wheel)), [
+            image('title/wheel', raycast=False),
+            comp('TweenRotation', duration=0.8, style=1, **{'from': [0, 0, 0], 'to': [0, 0, -360]}),
+        ]))
+    return ui(name, rect((0.5, BG_PIVOT_Y), (CAR_START_X, lane_y), (CAR_W, ch * k), (0.5, 0)), [
+        image('title/' + sprite_name, raycast=False),
+        comp('TweenPosition', enabled=False, duration=7.0, worldSpace=True),
+    ], wheels)
+
+
+def level_entry(floor, right):
+    name = 'Floor%d%s' % (floor + 1, 'a' if right else '')
+    w, h = ENTRY_SIZE
+    inset = w * 20 / 400
+    return ui(name, rect(pos=((ENTRY_X if right else -ENTRY_X), ENTRY_ROW_Y[floor]), size=ENTRY_SIZE), [
+        comp('EventTrigger'),
+        scale_tween(0.12),
+    ], [
+        ui('Thumb', stretch(inset), [image('title/level_thumb%d_%s' % (floor, 'right' if right else 'left'))]),
+        ui('Frame', stretch(), [image('title/level_entry', raycast=False)]),
+        ui('Number', rect((0, 1) if not right else (1, 1), ((13 if not right else -13), -13), (30, 30)), [
+            image('gui/button_round', raycast=False),
+        ], [
+            ui('Label', stretch(), [text(str(floor + 1), 18, '#5b4636')]),
+        ]),
+    ], scale=[ENTRY_SCALE, ENTRY_SCALE, 1])
+
+
+def corner_button(name, anchor, pos, sprite_name, components, active=True, size=CORNER_BUTTON, scale=None):
+    return ui(name, rect(anchor, pos, (size, size)), [image(sprite_name)] + components, active=active, scale=scale)
+
+
+def menu():
+    play_off = ease_curve([(0, 0, 0, -1.2), (0.3, -0.12, 0, 0), (1, 1, 2.2, 2.2)])
+    play_on = ease_curve([(0, 0, 2.6, 2.6), (0.7, 1.1, 0, 0), (1, 1, 0, 0)])
+    bg = ui('Background', rect(pos=(0, 0), size=(BG_W, BG_H), pivot_=(0.5, BG_PIVOT_Y)), [
+        image('title/background', raycast=False),
+        comp('TweenScale', enabled=False, duration=0.6, method=3,
+             **{'from': [BG_SCALE_OFF, BG_SCALE_OFF, 1], 'to': [BG_SCALE_ON, BG_SCALE_ON, 1]}),
+        comp('BackgroundCars'),
+    ], [
+        car('BGCar1', 'car_red', ROAD_Y),
+        car('BGCar2', 'car_blue', ROAD_Y),
+        car('BGCar3', 'car_yellow', ROAD_Y),
+        ui('Destination', rect((0.5, BG_PIVOT_Y), (CAR_END_X, ROAD_Y), (10, 10))),
+        ui('Logo', rect((0.5, BG_PIVOT_Y), (32, 342), (LOGO_W, LOGO_W * 480 / 540), (0.5, 1)), [
+            image('title/logo', raycast=False),
+            comp('TweenLocalPosition', enabled=False, duration=0.45, method=3),
+            comp('TweenRotation', duration=2.6, style=2, method=3, **{'from': [0, 0, -2], 'to': [0, 0, 2]}),
+        ]),
+        ui('Free', rect((0.5, BG_PIVOT_Y), (559, 296), (FREE_W, FREE_W * 330 / 300)), [
+            image('title/badge', raycast=False),
+            comp('TweenLocalPosition', enabled=False, duration=0.45, method=3),
+        ]),
+    ], scale=[BG_SCALE_OFF, BG_SCALE_OFF, 1])
+
+    levels = ui('Levels', stretch(), [], [level_entry(f, r) for f in range(FLOORS) for r in (False, True)],
+                active=False)
+    slide = lambda: comp('TweenAnchoredPosition', enabled=False, duration=0.35, method=3)
+    gui = obj('GUI', [comp('Canvas', m_SortingOrder=0)], [
+        bg,
+        levels,
+        ui('Play', rect(pos=PLAY_POS, size=(PLAY_SIZE, PLAY_SIZE)), [
+            image('title/button_play'), comp('Button'), comp('EventTrigger'),
+            scale_tween(0.45, 0), scale_tween(0.12),
+        ]),
+        corner_button('MoreApps', BOTTOM_RIGHT, (-70, 70), 'title/button_moreapps',
+                      [comp('EventTrigger'), scale_tween()], size=50, scale=[2, 2, 1]),
+        corner_button('GrownUps', TOP_LEFT, (250, -100), 'title/button_grownups',
+                      [comp('EventTrigger'), scale_tween(), slide()]),
+        corner_button('Back', TOP_LEFT, (100, 100), 'title/button_back',
+                      [comp('Button'), comp('EventTrigger'), scale_tween(), slide()], active=False),
+        corner_button('Reload', TOP_RIGHT, (-98, 100), 'gui/button_reload',
+                      [comp('Button'), comp('EventTrigger'), scale_tween(), slide()]),
+    ])
+    return obj('Menu', [
+        comp('Intro', m_GUI='Menu/GUI', m_Game='House', m_App='House/App#App', m_PressButton='UI_Click',
+             m_Source='Menu#AudioSource', AppGui='House/App/GUI', m_TweenPlayButtonOn=play_on,
+             m_TweenPlayButtonOff=play_off,
+             m_BackgroundScaleOff=[BG_SCALE_OFF, BG_SCALE_OFF, 1], m_BackgroundScaleOn=[BG_SCALE_ON, BG_SCALE_ON, 1]),
+        comp('AudioSource', m_PlayOnAwake=False),
+    ], [
+        plain_camera('Menu Camera', '#bfe3f0'),
+        gui,
+    ])
+
+
+# ---------------------------------------------------------------- the house
+
+SHAFT_X = 16.0
+DOOR_CLOSED_X, DOOR_Y, DOOR_SLIDE = 0.86, 3.05, 1.72
+CABIN_SCALE = 0.9
+CABIN_LIFT = 0.62                     # the cabin's bottom above the floor's bottom edge
+CABIN_BUTTONS = [(3, 3.2), (2, 2.7), (1, 2.2), (0, 1.7)]   # floor, height above the cabin's pivot
+CABIN_BUTTON_X = 1.18
+FLOOR_COLOURS = ['#8fd19e', '#f7b267', '#ef6f6c', '#7fb3d5']
+
+# z, far to near. Everything a player can touch is put in depth by the floors' depth rule (z <= 0),
+# so the decoration stays behind it.
+WALL = 0.5                  # the outer wall's width in the exterior picture
+PILLAR = 1.5                # and as a corner pillar beside the floors
+PILLAR_BOTTOM, PILLAR_TOP = -0.4, 30.04
+VIEW_LIMIT = FLOOR_W / 2 + PILLAR
+
+Z_SKY, Z_EXTERIOR, Z_FLOOR, Z_SHAFT, Z_CABIN, Z_DOORS, Z_POCKET, Z_FURNITURE = 60, 40, 20, 18, 16, 14, 12, 10
+
+FURNITURE = {
+    0: [('kitchen_counter', -15.3), ('table', -11.0), ('cafe_table', -4.2), ('cafe_table', -0.4), ('shelf', 5.9),
+        ('shop_counter', 10.8)],
+    1: [('shelf', -16.9), ('sofa', -6.5), ('music_stage', -1.4), ('icecream_counter', 9.0)],
+    2: [('bed', -13.0), ('wardrobe_rail', -3.8), ('bath', 1.0), ('salon_chair', 8.4)],
+    3: [('toy_chest', -11.8), ('shelf', -6.5), ('photo_backdrop', 1.4), ('gift_machine', 9.5)],
+}
+
+# Little things standing on the furniture: (sprite, x, height above the floor's bottom edge).
+DECOR = {
+    0: [('pot_plant', -16.4, 1.64), ('plate', -11.6, 1.28), ('cup', -10.4, 1.28), ('cup', -4.2, 1.28),
+        ('vase', 5.9, 1.99), ('book_red', 5.6, 1.36), ('book_blue', 6.1, 1.36), ('tray', 10.0, 1.7)],
+    1: [('lamp', -16.9, 2.99), ('cushion', -7.3, 1.25), ('teddy', -5.6, 1.25), ('pot_plant', -12.8, STAND),
+        ('ice_cream', 8.3, 1.94)],
+    2: [('lamp', -15.8, STAND), ('teddy', -12.2, 1.5), ('pot_plant', 4.4, STAND)],
+    3: [('block_red', -12.5, 1.42), ('block_yellow', -11.9, 1.42), ('block_blue', -12.2, 1.96),
+        ('ball', -8.4, STAND), ('toy_car', -6.5, 1.36), ('teddy', -6.7, 1.99), ('pot_plant', 12.6, STAND)],
+}
+
+
+def floor_y(f):
+    return f * FLOOR_STEP
+
+
+def furniture(f):
+    items = []
+    for i, (name, x) in enumerate(FURNITURE[f]):
+        items.append(sprite('furniture/' + name, (x, STAND), Z_FURNITURE, obj_name='%s%d' % (name, i)))
+    for i, (name, x, y) in enumerate(DECOR[f]):
+        items.append(sprite('props/' + name, (x, y), Z_FURNITURE - 0.5, obj_name='%s%d' % (name, i)))
+    return obj('Furniture', children=items)
+
+
+def pocket(name, sprite_name, placed_at, x0, x1, y0, y1, parent_y, z):
+    """A window (world rectangle x0..x1, y0..y1) of a picture whose pivot sits at `placed_at`, drawn in
+    front of the elevator doors so that an open door slides behind the wall. `parent_y` is the world y
+    of the object it goes under."""
+    sw, sh = world_size(sprite_name)
+    px, py = pivot(sprite_name)
+    left, bottom = placed_at[0] - sw * px, placed_at[1] - sh * py
+    sx, sy = (x1 - x0) / sw, (y1 - y0) / sh
+    offset = [round((x0 - left) / sw, 6), round((y0 - bottom) / sh, 6)]
+    size = [round(sx, 6), round(sy, 6)]
+    # the scaled picture keeps its pivot, so the window's matching point is where the object goes
+    pos = (x0 + px * (x1 - x0), y0 + py * (y1 - y0) - parent_y, z)
+    return obj(name, [comp('SpriteRenderer', m_Sprite=sprite_name),
+                      comp('TexturePlacement', m_Offset=offset, m_Scale=size)],
+               position=pos, scale=size + [1])
+
+
+def door_pockets(f):
+    y0, y1 = BOARDS, DOOR_Y + 4.9 / 2
+    left_open = SHAFT_X - DOOR_CLOSED_X - DOOR_SLIDE
+    return obj('DoorPockets', children=[
+        pocket('PocketLeft', 'house/floor%d_back' % f, (0, floor_y(f)), left_open - DOOR_CLOSED_X,
+               SHAFT_X - 2 * DOOR_CLOSED_X, floor_y(f) + y0, floor_y(f) + y1, floor_y(f), Z_POCKET),
+        pocket('PocketRight', 'house/floor%d_back' % f, (0, floor_y(f)), SHAFT_X + 2 * DOOR_CLOSED_X, FLOOR_W / 2,
+               floor_y(f) + y0, floor_y(f) + y1, floor_y(f), Z_POCKET),
+    ])
+
+
+def corner_pillars():
+    """The house's outer walls, widened into corner pillars beside the floors: the view may go past the
+    shaft (so the cabin's buttons clear the floor buttons of the GUI) and the right elevator door
+    slides open behind the right one."""
+    ew, eh = world_size('house/exterior')
+    px, py = pivot('house/exterior')
+    x_wall = FLOOR_W / 2
+    out = []
+    for name, sign in (('PillarLeft', -1), ('PillarRight', 1)):
+        # the wall's strip of the picture, stretched over the pillar's width
+        u0 = (min(sign * x_wall, sign * (x_wall + WALL)) + ew * px) / ew
+        v0 = (PILLAR_BOTTOM + eh * py) / eh
+        su, sv = WALL / ew, (PILLAR_TOP - PILLAR_BOTTOM) / eh
+        sx = PILLAR / ew
+        x0 = min(sign * x_wall, sign * (x_wall + PILLAR))
+        pos = (x0 + px * PILLAR, PILLAR_BOTTOM + py * (PILLAR_TOP - PILLAR_BOTTOM), Z_POCKET)
+        out.append(obj(name, [comp('SpriteRenderer', m_Sprite='house/exterior'),
+                              comp('TexturePlacement', m_Offset=[round(u0, 6), round(v0, 6)],
+                                   m_Scale=[round(su, 6), round(sv, 6)])],
+                       position=pos, scale=[round(sx, 6), round(sv, 6), 1]))
+    return out
+
+
+def sound_prop(name, sprite_name, x, y, kind, clip, volume=0.9):
+    w, h = world_size('props/' + sprite_name)
+    return obj(name, [
+        comp('SpriteRenderer', m_Sprite='props/' + sprite_name),
+        comp('AudioSource', m_Clip=clip, m_Volume=volume, m_PlayOnAwake=False),
+        comp('BoxCollider2D', m_Size=[round(w * 1.2, 3), round(h * 1.2, 3)], m_Offset=[0, round(h / 2, 3)]),
+        comp('ObjectBottom', m_Width=round(w, 3)),
+        comp(kind),
+    ], position=(x, y, 0))
+
+
+def cupboard(name, x0, x1, y0, y1, hinge_left, colour):
+    """A kitchen cupboard front over the one drawn on the wall: touching it swings it open on its hinge,
+    showing the cups inside."""
+    w, h = x1 - x0, y1 - y0
+    hinge_x = x0 if hinge_left else x1
+    side = 1 if hinge_left else -1
+    pw, ph = world_size('gui/panel')
+    inside = obj(name + 'Inside', children=[
+        sprite('gui/panel', (x0 + w / 2, y0 + h / 2), 9.0, color='#6f9a77', scale=[w / pw, h / ph, 1], obj_name='Back'),
+        sprite('props/cup', (x0 + w * 0.32, y0 + 0.2), 8.9, obj_name='Cup'),
+        sprite('props/cup', (x0 + w * 0.68, y0 + 0.2), 8.9, obj_name='Cup2', flip=True),
+        sprite('props/tray', (x0 + w / 2, y0 + h * 0.5), 8.95, obj_name='Shelf', scale=[w * 0.9 / 1.52, 0.8, 1]),
+        sprite('props/plate', (x0 + w / 2, y0 + h * 0.5 + 0.12), 8.9, obj_name='Plate'),
+    ])
+    door = obj(name, [
+        comp('BoxCollider2D', m_Size=[w, h], m_Offset=[side * w / 2, h / 2]),
+        comp('TweenRotation', enabled=False, duration=0.35, method=2),
+        comp('ToggleDoors', m_OpenRotation=[0, side * 72, 0], m_CanOrder=False),
+    ], [
+        sprite('gui/panel', (side * w / 2, h / 2), 0, color=colour, scale=[w / pw, h / ph, 1], obj_name='Front'),
+    ], position=(hinge_x, y0, 8.0))
+    return [inside, door]
+
+
+def floor_root(f):
+    props = []
+    extra = []
+    if f == 0:
+        # the two wall cupboards of the kitchen (drawn at x 100..440, y 84..244 px of the floor art)
+        fy0, fy1 = FLOOR_H - 2.44, FLOOR_H - 0.84
+        extra += cupboard('CupboardLeft', -17.0, -15.3, fy0, fy1, True, '#c7e9cc')
+        extra += cupboard('CupboardRight', -15.3, -13.6, fy0, fy1, False, '#c7e9cc')
+        props.append(sound_prop('Bell', 'bell', 11.7, 1.7, 'SoundObject', 'Bell'))
+    if f == 2:
+        props.append(sound_prop('SqueakyDuck', 'squeaky_duck', 1.7, 1.32, 'SoundDownObject', 'SqueakyToy'))
+    return obj('Floor%d' % f, children=[
+        sprite('house/floor%d_back' % f, (0, 0), Z_FLOOR, obj_name='Background'),
+        furniture(f),
+        door_pockets(f),
+        obj('Props', children=props),
+    ] + extra, position=(0, floor_y(f), 0))
+
+
+def elevator():
+    shafts = []
+    for f in range(FLOORS):
+        doors = []
+        for side, sign in (('Left', -1), ('Right', 1)):
+            closed = [sign * DOOR_CLOSED_X, DOOR_Y, Z_DOORS - Z_SHAFT]
+            opened = [sign * (DOOR_CLOSED_X + DOOR_SLIDE), DOOR_Y, Z_DOORS - Z_SHAFT]
+            doors.append(obj('Door' + side, [
+                comp('SpriteRenderer', m_Sprite='elevator/door_' + side.lower()),
+                comp('TweenLocalPosition', enabled=False, duration=0.6, method=3, **{'from': closed, 'to': opened}),
+            ], position=closed))
+        shafts.append(obj('Shaft%d' % f, [comp('SpriteRenderer', m_Sprite='elevator/shaft')], doors,
+                          position=(0, floor_y(f), Z_SHAFT)))
+    buttons = []
+    for floor, y in CABIN_BUTTONS:
+        off = [CABIN_BUTTON_X, y, -0.1]
+        buttons.append(obj('Button%d' % floor, [
+            comp('SpriteRenderer', m_Sprite='elevator/floor_button', m_Color=FLOOR_COLOURS[floor]),
+            comp('CircleCollider2D', m_Radius=0.21),
+            comp('ElevatorButton', m_FloorNumber=floor, m_OnPosition=[off[0] + 0.02, off[1] - 0.02, off[2]],
+                 m_CanOrder=False, m_Outline='House/Elevator/CabinRail/Cabin/Button%d/ElevatorOutline#SpriteRenderer'
+                 % floor),
+        ], [
+            obj('ElevatorOutline', [comp('SpriteRenderer', m_Sprite='elevator/floor_button_outline')],
+                position=(0, 0, -0.01)),
+        ], position=off))
+    cabin = obj('Cabin', [
+        comp('SpriteRenderer', m_Sprite='elevator/cabin'),
+        comp('TweenLocalPosition', enabled=False, duration=0.7, method=3),
+    ], buttons, position=(0, 0, Z_CABIN), scale=[CABIN_SCALE, CABIN_SCALE, 1])
+    return obj('Elevator', children=shafts + [obj('CabinRail', children=[cabin], position=(0, CABIN_LIFT, 0))],
+               position=(SHAFT_X, 0, 0))
+
+
+def house_gui():
+    def floor_button(name, y, sprite_name):
+        return ui(name, rect(BOTTOM_RIGHT, (-80, y), (96, 96)), [
+            comp('TweenAnchoredPosition', enabled=False, duration=0.3, method=3),
+        ], [
+            ui(name, stretch(), [image(sprite_name), comp('Button'), comp('EventTrigger'), scale_tween(0.1)]),
+            ui(name + '_Deactivated', stretch(), [image(sprite_name, [0.62, 0.6, 0.6, 0.6])], active=False),
+        ])
+
+    return obj('GUI', [comp('Canvas', m_SortingOrder=10)], [
+        ui('Home', rect(TOP_LEFT, (80, -80), (96, 96)),
+           [image('gui/button_home'), comp('Button'), comp('EventTrigger'), scale_tween(0.1)]),
+        floor_button('Up', 216, 'gui/button_up'),
+        floor_button('Down', 94, 'gui/button_down'),
+        ui('Selection', rect(BOTTOM_LEFT, (80, 80), (96, 96)), [], [
+            ui('Button', stretch(), [image('gui/button_round'), comp('EventTrigger'), scale_tween(0.1)], [
+                ui('Icon', stretch(18), [image('props/teddy', raycast=False, m_PreserveAspect=True)]),
+            ]),
+        ]),
+    ])
+
+
+def registered_components():
+    names = set()
+    for base, _, files in os.walk(os.path.join(ROOT, 'src')):
+        for fn in files:
+            if fn.endswith('.cpp'):
+                with open(os.path.join(base, fn), encoding='utf-8') as f:
+                    names.update(re.findall(r'KIVO_COMPONENT\((\w+)\)', f.read()))
+    return names
+
+
+REGISTERED = registered_components()
+# App fields whose components are written later: filled in once the component exists.
+LATER_SERVICES = [('m_Clothes', 'ClothesManager'), ('m_Gravity', 'GravityManager'),
+                  ('m_CharSelectionR', 'CharSelectionRefactor'), ('m_Reposition', 'CharRepositioning')]
+
+
+def services():
+    sounds = sound_names()
+    later = [obj(t, [comp(t)]) for _, t in LATER_SERVICES if t in REGISTERED]
+    return later + [
+        obj('Zorder', [comp('Zorder')]),
+        obj('CameraControll', [comp('CameraControll',
+                                    m_MinX=-VIEW_LIMIT, m_MaxX=VIEW_LIMIT, m_SoftOffset=0.5, m_MoveSpeed=10,
+                                    m_Tween='House/Main Camera#TweenPosition',
+                                    m_ElevatorCollider='House/Elevator/CabinRail/Cabin#TweenLocalPosition',
+                                    m_DoorTweens=[{'d1': 'House/Elevator/Shaft%d/DoorLeft#TweenLocalPosition' % f,
+                                                   'd2': 'House/Elevator/Shaft%d/DoorRight#TweenLocalPosition' % f}
+                                                  for f in range(FLOORS)],
+                                    m_FloorRects=[[-FLOOR_W / 2, floor_y(f), FLOOR_W, FLOOR_H] for f in range(FLOORS)],
+                                    m_FloorObjects=['House/Floor%d' % f for f in range(FLOORS)],
+                                    m_CurrentFloor=0)]),
+        obj('InputProcess', [comp('InputProcess')]),
+        obj('SoundManager', [comp('SoundManager', m_Sounds=sounds, m_AudioShot='House/App/SoundManager/AudioShot'),
+                             comp('AudioSource', m_PlayOnAwake=False)], [
+            obj('AudioShot', [comp('AudioSource', m_PlayOnAwake=False)], active=False),
+        ]),
+        obj('Particles', [comp('Particles', m_Particles=['House/App/Particles/Particle_ClothesWear',
+                                                         'House/App/Particles/Particle_GiftOpen'])], [
+            {'prefab': 'Particle_ClothesWear', 'active': False},
+            {'prefab': 'Particle_GiftOpen', 'active': False},
+        ]),
+    ]
+
+
+def house():
+    sky_w, sky_h = world_size('house/sky')
+    refs = {field: 'House/App/%s#%s' % (t, t) for field, t in LATER_SERVICES if t in REGISTERED}
+    app = obj('App', [comp('App', m_Zorder='House/App/Zorder#Zorder', m_Camera='House/App/CameraControll#CameraControll',
+                           m_Inputs='House/App/InputProcess#InputProcess', m_Sounds='House/App/SoundManager#SoundManager',
+                           m_Intro='Menu', m_Particles='House/App/Particles#Particles', **refs)],
+              [house_gui()] + services())
+    return obj('House', [], [
+        obj('Main Camera', [
+            comp('Camera', m_OrthographicSize=CAMERA_SIZE, m_BackgroundColor='#cfe8f3', m_NearClipPlane=-50.0),
+            comp('TweenPosition', enabled=False, duration=1.0, method=3, worldSpace=True),
+        ], position=(-6, floor_y(0) + CAMERA_SIZE, CAMERA_Z), tag='MainCamera'),
+        app,
+        sprite('house/sky', (-6, CAMERA_SIZE), Z_SKY, scale=[15.0 / sky_w, 15.0 / sky_w, 1], obj_name='Sky',
+               components=[comp('CameraAlign', m_AllignType=0)]),
+        sprite('house/exterior', (0, 0), Z_EXTERIOR, obj_name='Exterior'),
+    ] + corner_pillars() + [floor_root(f) for f in range(FLOORS)] + [elevator()], active=False)
+
+
+def debug_overlay():
+    return obj('Debug', [comp('FPSToggle', m_Target='Debug/FPS')], [
+        obj('FPS', [comp('ShowFPS')], active=False),
+    ])
+
+
+def game_scene():
+    roots = [fader(), menu(), house()]
+    if 'KidLock' in REGISTERED:
+        # the grown-ups gate; the back key asks it whether it is open
+        roots.append(obj('ParentalGate', [comp('KidLock')]))
+    return {'objects': roots + [debug_overlay()]}
+
+
+# ---------------------------------------------------------------- scenario scripts
+
+def menu_point(path):
+    """Screen pixels of a menu element, from the layout above."""
+    if path == 'Play':
+        return screen_point(*PLAY_POS)
+    if path == 'Back':
+        return screen_point(*canvas_point(TOP_LEFT, (100, -100)))
+    if path == 'Reload':
+        return screen_point(*canvas_point(TOP_RIGHT, (-98, -100)))
+    if path == 'GrownUps':
+        return screen_point(*canvas_point(TOP_LEFT, (250, -100)))
+    m = re.fullmatch(r'Floor(\d)(a?)', path)
+    if m:
+        f, right = int(m.group(1)) - 1, m.group(2) == 'a'
+        return screen_point(ENTRY_X if right else -ENTRY_X, ENTRY_ROW_Y[f])
+    raise KeyError(path)
+
+
+def house_point(path):
+    if path == 'Home':
+        return screen_point(*canvas_point(TOP_LEFT, (80, -80)))
+    if path == 'Up':
+        return screen_point(*canvas_point(BOTTOM_RIGHT, (-80, 216)))
+    if path == 'Down':
+        return screen_point(*canvas_point(BOTTOM_RIGHT, (-80, 94)))
+    raise KeyError(path)
+
+
+def tap(at, note=None):
+    steps = [{'touch': 'down', 'at': at}, {'frames': 3}, {'touch': 'up', 'at': at}]
+    if note:
+        steps.insert(0, {'log': note})
+    return steps
+
+
+def until(path, field, equals=None, timeout=5.0, **extra):
+    cond = {'object': path, 'field': field}
+    if equals is not None:
+        cond['equals'] = equals
+    cond.update(extra)
+    return {'until': cond, 'timeout': timeout}
+
+
+def expect(path, field, equals, **extra):
+    cond = {'object': path, 'field': field, 'equals': equals}
+    cond.update(extra)
+    return {'expect': cond}
+
+
+CAMERA = 'House/Main Camera'
+CONTROL = 'House/App/CameraControll'
+FLOOR_FIELD = 'components.CameraControll.m_CurrentFloor'
+HOUSE_SHOWN = 'activeInHierarchy'
+BG_LOGO_Y = 342 * BG_SCALE_OFF
+RELOAD_SHOWN_Y = CANVAS_H / 2 - 100
+RELOAD_HIDDEN_Y = CANVAS_H / 2 + 100
+
+
+def camera_height(f):
+    return floor_y(f) + CAMERA_SIZE
+
+
+def enter_floor(entry, floor, right, note):
+    return tap(menu_point(entry), note) + [
+        until('House', HOUSE_SHOWN, True, 3),
+        expect('Menu', 'active', False),
+        expect(CONTROL, FLOOR_FIELD, floor),
+        expect(CAMERA, 'position.x', 6 if right else -6),
+        expect(CAMERA, 'position.y', camera_height(floor)),
+        {'wait': 0.6},
+    ]
+
+
+def scenario_tour():
+    steps = [{'wait': 0.5},
+             expect('Menu/GUI/Levels', 'active', False),
+             expect('Menu/GUI/Reload', 'position.y', RELOAD_HIDDEN_Y, tolerance=0.5)]
+    steps += tap(menu_point('Play'), 'title: Play')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3),
+              expect('Menu/GUI/Play', 'active', False),
+              until('Menu/GUI/Back', 'position.y', CANVAS_H / 2 - 100, 2, tolerance=0.5)]
+    steps += enter_floor('Floor2a', 1, True, 'level select: floor 1, right')
+    steps += [{'log': 'house: up'}]
+    steps += tap(house_point('Up'))
+    steps += [expect(CONTROL, FLOOR_FIELD, 2),
+              until(CAMERA, 'position.y', camera_height(2), 4, tolerance=0.01),
+              until('House/Floor1', 'active', False, 2),
+              {'wait': 0.8}]
+    steps += tap(house_point('Down'), 'house: down')
+    steps += [expect(CONTROL, FLOOR_FIELD, 1),
+              until(CAMERA, 'position.y', camera_height(1), 4, tolerance=0.01),
+              {'wait': 0.8}]
+    steps += tap(house_point('Home'), 'house: home')
+    steps += [until('Menu', 'active', True, 3),
+              expect('House', 'active', False),
+              expect('Menu/GUI/Levels', 'activeInHierarchy', True),
+              until('Menu/GUI/Reload', 'position.y', RELOAD_SHOWN_Y, 2, tolerance=0.5),
+              {'wait': 0.5}]
+    steps += tap(menu_point('Reload'), 'menu: reload')
+    # the old menu keeps Reload shown until the play scene is replaced
+    steps += [until('Menu/GUI/Reload', 'position.y', RELOAD_HIDDEN_Y, 10, tolerance=0.5, mayBeMissing=True),
+              expect('Menu', 'active', True),
+              expect('House', 'active', False),
+              expect('Menu/GUI/Levels', 'active', False),
+              expect('Menu/GUI/Play', 'active', True)]
+    return steps
+
+
+def scenario_back():
+    steps = [{'wait': 0.5}]
+    steps += tap(menu_point('Play'), 'title: Play')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps += tap(menu_point('Back'), 'level select: Back')
+    steps += [{'wait': 1.0},
+              expect('Menu/GUI/Levels', 'active', False),
+              expect('Menu/GUI/Play', 'active', True),
+              expect('Menu/GUI/Play', 'scale.x', 1, tolerance=0.001),
+              expect('Menu/GUI/Back', 'active', False),
+              expect('Menu/GUI/Background/BGCar1', 'active', True),
+              expect('Menu/GUI/Background/Logo', 'position.y', BG_LOGO_Y, tolerance=0.5),
+              expect('Menu/GUI/Background/Free', 'position.x', 559 * BG_SCALE_OFF, tolerance=0.5),
+              expect('Menu/GUI/GrownUps', 'position.y', CANVAS_H / 2 - 100, tolerance=0.5),
+              expect('Menu/GUI/Background', 'scale.x', BG_SCALE_OFF, tolerance=0.001)]
+    # and the title works again
+    steps += tap(menu_point('Play'), 'title: Play again')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3)]
+    return steps
+
+
+def scenario_floors():
+    """Every entry once: the left ones put the camera at x -6, the right ones at 6."""
+    steps = [{'wait': 0.5}]
+    steps += tap(menu_point('Play'), 'title: Play')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    for f in range(FLOORS):
+        for right in (False, True):
+            entry = 'Floor%d%s' % (f + 1, 'a' if right else '')
+            steps += enter_floor(entry, f, right, 'entry ' + entry)
+            steps += [expect('House/Floor%d' % f, 'active', True)]
+            steps += [expect('House/Floor%d' % g, 'active', False) for g in range(FLOORS) if g != f]
+            steps += tap(house_point('Home'), 'home')
+            steps += [until('Menu', 'active', True, 3),
+                      until('Menu/GUI/Levels', 'activeInHierarchy', True, 1),
+                      {'wait': 0.5}]
+    return steps
+
+
+def press(path, frames=3):
+    return [{'touch': 'down', 'object': path}, {'frames': frames}, {'touch': 'up', 'object': path}]
+
+
+SWIPE_LEFT = {'drag': {'from': {'at': [1100, 420]}, 'to': {'at': [300, 420]}}, 'seconds': 0.6}
+SWIPE_RIGHT = {'drag': {'from': {'at': [300, 420]}, 'to': {'at': [1100, 420]}}, 'seconds': 0.6}
+
+
+def scenario_house():
+    """The cabin's floor buttons, a double choice in the level select, the bell, a cupboard and F1."""
+    cabin = 'House/Elevator/CabinRail/Cabin'
+    bell = 'House/Floor0/Props/Bell'
+    steps = [{'wait': 0.5}]
+    steps += tap(menu_point('Play'), 'title: Play')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps += tap(menu_point('Floor1a'), 'floor 0 right, then floor 3 left at once: only the first counts')
+    steps += tap(menu_point('Floor4'))
+    steps += [until('House', HOUSE_SHOWN, True, 3),
+              expect(CONTROL, FLOOR_FIELD, 0),
+              expect(CAMERA, 'position.x', 6),
+              {'wait': 0.6},
+              {'log': 'swipe to the elevator'}, SWIPE_LEFT,
+              until(CAMERA, 'position.x', None, 3, above=11),
+              {'wait': 0.5},
+              {'log': 'the bell'},
+              {'touch': 'down', 'object': bell}, {'frames': 2},
+              expect(bell, 'components.SoundObject.m_Pressed', True),
+              {'touch': 'up', 'object': bell}, {'frames': 2},
+              expect(bell, 'components.SoundObject.m_Pressed', False),
+              {'log': 'cabin: floor 3'}]
+    steps += press(cabin + '/Button3')
+    steps += [expect(CONTROL, FLOOR_FIELD, 3),
+              until(CAMERA, 'position.y', camera_height(3), 5, tolerance=0.01),
+              until(cabin, 'position.y', floor_y(3) + CABIN_LIFT, 3, tolerance=0.01),
+              until('House/Elevator/Shaft3/DoorLeft', 'position.x', SHAFT_X - DOOR_CLOSED_X - DOOR_SLIDE, 2,
+                    tolerance=0.01),
+              expect('House/Elevator/Shaft0/DoorLeft', 'position.x', SHAFT_X - DOOR_CLOSED_X, tolerance=0.01),
+              expect('House/Floor0', 'active', False),
+              {'wait': 0.3},
+              {'log': 'cabin: the floor it is on does nothing'}]
+    steps += press(cabin + '/Button3')
+    steps += [{'wait': 1.0},
+              expect(CONTROL, FLOOR_FIELD, 3),
+              expect(CAMERA, 'position.y', camera_height(3), tolerance=0.01),
+              {'log': 'F1 shows and hides the frame rate'}, {'key': 'F1'}, expect('Debug/FPS', 'active', True),
+              {'key': 'F1'}, expect('Debug/FPS', 'active', False),
+              {'log': 'cabin: floor 0'}]
+    steps += press(cabin + '/Button0')
+    steps += [until(CAMERA, 'position.y', camera_height(0), 5, tolerance=0.01), {'wait': 0.8}]
+    steps += tap(house_point('Home'), 'home, then floor 0 on the left')
+    steps += [until('Menu', 'active', True, 3), {'wait': 0.5}]
+    steps += tap(menu_point('Floor1'))
+    steps += [until('House', HOUSE_SHOWN, True, 3),
+              expect(CAMERA, 'position.x', -6),
+              {'wait': 0.6},
+              {'log': 'swipe to the kitchen and open a cupboard'}, SWIPE_RIGHT,
+              until(CAMERA, 'position.x', None, 3, below=-11),
+              {'wait': 0.5},
+              {'touch': 'down', 'object': 'House/Floor0/CupboardLeft', 'offset': [40, 40]}, {'frames': 2},
+              {'touch': 'up'}, {'frames': 2},
+              expect('House/Floor0/CupboardLeft', 'components.ToggleDoors.m_IsOpened', False),
+              {'wait': 0.5}]
+    return steps
+
+
+def screenshot_script():
+    shots = 'docs/screenshots/'
+    steps = [{'wait': 8.2}, {'screenshot': shots + 'title.png'}]  # a car is on its way by then
+    steps += tap(menu_point('Play'))
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 1.0},
+              {'screenshot': shots + 'level_select.png'}]
+    for f in range(FLOORS):
+        right = f in (0, 1)
+        entry = 'Floor%d%s' % (f + 1, 'a' if right else '')
+        steps += tap(menu_point(entry))
+        steps += [until('House', HOUSE_SHOWN, True, 3), {'wait': 1.0},
+                  {'screenshot': shots + 'floor%d.png' % f}]
+        if f == 0:
+            # the elevator end of the floor, and the kitchen end with a cupboard open
+            steps += [SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor0_elevator.png'},
+                      SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 1.5},
+                      {'touch': 'down', 'object': 'House/Floor0/CupboardRight', 'offset': [-40, 40]}, {'frames': 2},
+                      {'touch': 'up'}, {'wait': 1.0}, {'screenshot': shots + 'floor0_kitchen.png'}]
+        steps += tap(house_point('Home'))
+        steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
+    steps += [{'screenshot': shots + 'menu_reload.png'}]
+    return {'steps': steps}
+
+
+# ---------------------------------------------------------------- output
+
+def write(rel, doc):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8') as f:
+        json.dump(doc, f, ensure_ascii=False, indent=1)
+        f.write('\n')
+    print('wrote', rel)
+
+
+def main():
+    missing = [t for _, t in LATER_SERVICES if t not in REGISTERED]
+    if missing:
+        print('not in the house yet (no such component): ' + ', '.join(missing))
+    write('assets/scenes/Consent.json', consent_scene())
+    write('assets/scenes/Loader.json', loader_scene())
+    write('assets/scenes/Game.json', game_scene())
+    header = 'Generated by tools/scene/build_scenes.py from the scene layout; screen %dx%d.' % (SCREEN_W, SCREEN_H)
+    for name, fn in (('menu_tour', scenario_tour), ('menu_back', scenario_back), ('menu_floors', scenario_floors),
+                     ('house_elevator', scenario_house)):
+        write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
+    write('tools/scene/screenshots.json', screenshot_script())
+
+
+if __name__ == '__main__':
+    main()
