@@ -1,5 +1,6 @@
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,47 +19,13 @@ namespace {
 // 1,000 one-unit trigger boxes drifting over a 40 x 22.5 room (about four neighbours each), every one
 // moved every step and bouncing off the walls. Both sides run the very same motion.
 constexpr int kObjects = 1000;
-constexpr float kWidth = 40, kHeight = 22.5f;
-
-struct Drift {
-    std::vector<glm::vec2> pos, vel;
-    explicit Drift(int n) {
-        uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return (float)(seed >> 8) / (float)(1u << 24);
-        };
-        for (int i = 0; i < n; ++i) {
-            pos.push_back({next() * kWidth, next() * kHeight});
-            const float a = next() * 6.2831853f, speed = 0.05f + 0.1f * next(); // units per step
-            vel.push_back({speed * std::cos(a), speed * std::sin(a)});
-        }
-    }
-    void Advance() {
-        for (size_t i = 0; i < pos.size(); ++i) {
-            glm::vec2& p = pos[i];
-            glm::vec2& v = vel[i];
-            p += v;
-            if (p.x < 0 || p.x > kWidth) v.x = -v.x;
-            if (p.y < 0 || p.y > kHeight) v.y = -v.y;
-        }
-    }
-};
-
-class Counter : public Component {
-public:
-    int64_t* begins = nullptr;
-    int64_t* ends = nullptr;
-    void OnTriggerBegin(Collider2D&) override { ++*begins; }
-    void OnTriggerEnd(Collider2D&) override { ++*ends; }
-};
 
 // Our layer: scene objects with a trigger box and a component counting the calls.
 struct OurScene {
     World world;
     PhysicsWorld* physics;
     std::vector<SceneObject*> objects;
-    Drift drift{kObjects};
+    bench::Drift drift{kObjects};
     int64_t begins = 0, ends = 0;
 
     OurScene() {
@@ -69,7 +36,7 @@ struct OurScene {
             SceneObject* o = world.CreateObject("T");
             o->SetPosition({drift.pos[i], 0});
             o->AddComponent<BoxCollider2D>()->SetTrigger(true);
-            auto* c = o->AddComponent<Counter>();
+            auto* c = o->AddComponent<bench::TriggerCounter>();
             c->begins = &begins;
             c->ends = &ends;
             objects.push_back(o);
@@ -84,46 +51,19 @@ struct OurScene {
     void Step() { physics->AfterFixedUpdate(world); }
 };
 
-// Bare Box2D doing the same job: dynamic bodies, gravity scale 0, no sleeping, a filter admitting only
-// pairs with a sensor, moved with SetTransform, a listener counting.
-struct BareScene : b2ContactFilter, b2ContactListener {
-    b2World world{b2Vec2(0, 0)};
-    std::vector<b2Body*> bodies;
-    Drift drift{kObjects};
-    float dt;
-    int64_t begins = 0, ends = 0;
+// Bare Box2D doing the same job, on the same motion.
+struct BareScene : bench::BareTriggers {
+    bench::Drift drift;
 
-    explicit BareScene(float timeStep) : dt(timeStep) {
-        world.SetAllowSleeping(false);
-        world.SetContactFilter(this);
-        world.SetContactListener(this);
-        b2PolygonShape box;
-        box.SetAsBox(0.5f, 0.5f);
-        for (int i = 0; i < kObjects; ++i) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.gravityScale = 0;
-            def.fixedRotation = true;
-            def.allowSleep = false;
-            def.position = {drift.pos[i].x, drift.pos[i].y};
-            b2Body* b = world.CreateBody(&def);
-            b2FixtureDef fd;
-            fd.shape = &box;
-            fd.isSensor = true;
-            b->CreateFixture(&fd);
-            bodies.push_back(b);
-        }
-        world.Step(dt, 1, 1);
-    }
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return a->IsSensor() || b->IsSensor(); }
-    void BeginContact(b2Contact*) override { ++begins; }
-    void EndContact(b2Contact*) override { ++ends; }
+    explicit BareScene(float timeStep) : BareScene(timeStep, bench::Drift(kObjects)) {}
     void Move() {
         drift.Advance();
-        for (size_t i = 0; i < bodies.size(); ++i)
-            bodies[i]->SetTransform({drift.pos[i].x, drift.pos[i].y}, 0);
+        MoveTo(drift.pos);
     }
-    void Step() { world.Step(dt, 1, 1); }
+
+private:
+    BareScene(float timeStep, bench::Drift start)
+        : BareTriggers(start.pos, timeStep), drift(std::move(start)) {}
 };
 
 template <class Scene> void Report(benchmark::State& state, const Scene& s) {
