@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -27,26 +29,6 @@ struct Sprite {
     SDL_Color color;
 };
 
-// 8 x 8 soft-edged discs in pastel colours, so alpha blending has real edges to chew on.
-engine::Image MakeAtlas() {
-    engine::Image atlas = engine::Image::Filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
-    const SDL_Color palette[] = {{239, 111, 108, 255},
-                                 {247, 178, 103, 255},
-                                 {127, 179, 213, 255},
-                                 {143, 209, 158, 255},
-                                 {179, 157, 219, 255}};
-    for (int y = 0; y < kAtlasSize; ++y)
-        for (int x = 0; x < kAtlasSize; ++x) {
-            const int cell = (y / kCell) * (kAtlasSize / kCell) + x / kCell;
-            const float dx = float(x % kCell) - kCell / 2.0f + 0.5f;
-            const float dy = float(y % kCell) - kCell / 2.0f + 0.5f;
-            const float edge = kCell / 2.0f - 2.0f - std::sqrt(dx * dx + dy * dy);
-            SDL_Color c = palette[cell % 5];
-            c.a = uint8_t(std::clamp(edge * 64.0f, 0.0f, 255.0f));
-            atlas.Set(x, y, c);
-        }
-    return atlas;
-}
 
 std::vector<Sprite> MakeSprites() {
     std::mt19937 rng(1234);
@@ -131,7 +113,7 @@ struct Scene {
                 return false;
             }
         }
-        atlas = Texture::FromImage(*device, "atlas", MakeAtlas());
+        atlas = Texture::FromImage(*device, "atlas", bench::MakeAtlasImage());
         SDL_SetTextureBlendMode(atlas->Handle(), SDL_BLENDMODE_BLEND);
         bigVerts.reserve(kSprites * 4);
         bigIndices.reserve(kSprites * 6);
