@@ -2,6 +2,7 @@
 // state dumps and screenshots.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,12 @@
 using namespace engine;
 
 namespace {
+
+const auto g_ProcessStart = std::chrono::steady_clock::now();
+
+double SecondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_ProcessStart).count();
+}
 
 struct Options {
     bool headless = false;
@@ -212,6 +219,7 @@ int RunWindowed(const Options& o) {
             status = 1;
         }
         bool fullscreen = o.fullscreen;
+        bool loggedFirstFrame = false, loggedGame = false;
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = (double)SDL_GetPerformanceFrequency();
         for (bool running = status == 0; running;) {
@@ -231,6 +239,15 @@ int RunWindowed(const Options& o) {
             float dt = (float)((now - last) / freq);
             last = now;
             w.Step(dt);
+            // Start-up milestones, for the speed notes: the first drawn frame and the house scene's.
+            if (!loggedFirstFrame) {
+                loggedFirstFrame = true;
+                Log("startup: first frame drawn at " + std::to_string(SecondsSinceStart()) + " s");
+            }
+            if (!loggedGame && SceneManager::Of(w).ActiveSceneName() == "Game") {
+                loggedGame = true;
+                Log("startup: first frame of Game at " + std::to_string(SecondsSinceStart()) + " s");
+            }
         }
         SettingsStore::Instance().Save();
     }
