@@ -163,6 +163,19 @@ void DrawBareQuads(const BenchDevice& dev, SDL_Texture* atlas, std::span<const S
     dev.EndBareFrame();
 }
 
+void DrawBareRuns(const BenchDevice& dev, std::span<const BareRun> runs, std::span<const SDL_Vertex> verts,
+                  std::span<const int> indices) {
+    SDL_Renderer* sdl = dev.device->Renderer();
+    SDL_SetRenderDrawColor(sdl, kBareClear.r, kBareClear.g, kBareClear.b, kBareClear.a);
+    SDL_RenderClear(sdl);
+    for (const BareRun& run : runs) {
+        if (run.texture) SDL_SetTextureBlendMode(run.texture, run.blend);
+        SDL_RenderGeometry(sdl, run.texture, &verts[size_t(run.firstQuad) * 4], run.quads * 4, indices.data(),
+                           run.quads * 6);
+    }
+    dev.EndBareFrame();
+}
+
 Drift::Drift(int n) {
     uint32_t seed = 12345;
     auto next = [&seed] {

@@ -96,6 +96,20 @@ struct SpriteStage {
 void DrawBareQuads(const BenchDevice& dev, SDL_Texture* atlas, std::span<const SDL_Vertex> verts,
                    std::span<const int> indices, bool perQuad);
 
+/// Quads [firstQuad, firstQuad + quads) of a bare frame's vertex list (four corners each, top-left,
+/// top-right, bottom-right, bottom-left), all drawn with one texture and blend mode.
+struct BareRun {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    int firstQuad = 0;
+    int quads = 0;
+};
+
+/// A frame of bare SDL over several textures: clear, then one SDL_RenderGeometry per run; ended.
+/// `indices` is kQuadIndices repeated (offset by 4 per quad) for at least the longest run.
+void DrawBareRuns(const BenchDevice& dev, std::span<const BareRun> runs, std::span<const SDL_Vertex> verts,
+                  std::span<const int> indices);
+
 // ---- triggers --------------------------------------------------------------------------------------
 
 /// The room the trigger boxes drift over.

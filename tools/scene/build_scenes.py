@@ -204,7 +204,7 @@ def consent_scene():
     return {'objects': [
         plain_camera('Consent Camera', '#f7e6c4'),
         fader(),
-        obj('Consent', [comp('ConsentPassThrough', m_Delay=2.0), comp('Canvas')], [
+        obj('Consent', [comp('ConsentPassThrough', m_Delay=0.0), comp('Canvas')], [
             title_logo(420, (0, 10)),
         ]),
     ]}
@@ -353,6 +353,8 @@ CABIN_SCALE = 0.9
 CABIN_LIFT = 0.62                     # the cabin's bottom above the floor's bottom edge
 CABIN_BUTTONS = [(3, 3.2), (2, 2.7), (1, 2.2), (0, 1.7)]   # floor, height above the cabin's pivot
 CABIN_BUTTON_X = 1.18
+CABIN_FLOOR_TOP = 0.61                # the cabin's boards above its bottom edge, cabin-local
+CABIN_FLOOR_W = 2.8
 FLOOR_COLOURS = ['#8fd19e', '#f7b267', '#ef6f6c', '#7fb3d5']
 
 # z, far to near. Everything a player can touch is put in depth by the floors' depth rule (z <= 0),
@@ -372,15 +374,32 @@ FURNITURE = {
     3: [('toy_chest', -11.8), ('shelf', -6.5), ('photo_backdrop', 1.4), ('gift_machine', 9.5)],
 }
 
-# Little things standing on the furniture: (sprite, x, height above the floor's bottom edge).
+# Where things rest: the top of each piece of furniture above its bottom edge, and the share of the
+# picture's width that is flat (sofa arms and a chair's back are not). Shelves have boards inside too.
+GROUND_TOPS = {
+    'table': [(1.16, 0.92)], 'kitchen_counter': [(1.42, 0.94)], 'shelf': [(2.80, 0.92), (1.86, 0.8), (0.94, 0.8)],
+    'sofa': [(0.84, 0.7)], 'bath': [(1.32, 0.9)], 'bed': [(1.06, 0.9)], 'cafe_table': [(1.16, 0.9)],
+    'shop_counter': [(1.48, 0.94)], 'toy_chest': [(1.30, 0.9)], 'icecream_counter': [(1.16, 0.92)],
+    'music_stage': [(0.68, 0.96)], 'salon_chair': [(1.22, 0.5)],
+}
+GROUND_LAYER = 8
+GROUND_BAND = 0.1           # thickness of a furniture top
+SHAFT_LEFT = 14.0           # the boards stop where the shaft begins
+
+
+def top_of(f, index, board=0):
+    """Height above the floor's bottom edge of a furniture top (board 0) or inner board."""
+    name, _ = FURNITURE[f][index]
+    return STAND + GROUND_TOPS[name][board][0]
+
+
+# Little things standing on the furniture that nobody picks up: (sprite, x, height above the floor's
+# bottom edge). What can be played with is in PROPS.
 DECOR = {
-    0: [('pot_plant', -16.4, 1.64), ('plate', -11.6, 1.28), ('cup', -10.4, 1.28), ('cup', -4.2, 1.28),
-        ('vase', 5.9, 1.99), ('book_red', 5.6, 1.36), ('book_blue', 6.1, 1.36), ('tray', 10.0, 1.7)],
-    1: [('lamp', -16.9, 2.99), ('cushion', -7.3, 1.25), ('teddy', -5.6, 1.25), ('pot_plant', -12.8, STAND),
-        ('ice_cream', 8.3, 1.94)],
-    2: [('lamp', -15.8, STAND), ('teddy', -12.2, 1.5), ('pot_plant', 4.4, STAND)],
-    3: [('block_red', -12.5, 1.42), ('block_yellow', -11.9, 1.42), ('block_blue', -12.2, 1.96),
-        ('ball', -8.4, STAND), ('toy_car', -6.5, 1.36), ('teddy', -6.7, 1.99), ('pot_plant', 12.6, STAND)],
+    0: [('plate', -11.6, None, (1, 0)), ('cup', -10.4, None, (1, 0)), ('cup', -0.4, None, (3, 0))],
+    1: [('lamp', -16.9, None, (0, 0)), ('ice_cream', 8.3, None, (3, 0))],
+    2: [('lamp', -15.8, BOARDS, None)],
+    3: [],
 }
 
 
@@ -392,7 +411,10 @@ def furniture(f):
     items = []
     for i, (name, x) in enumerate(FURNITURE[f]):
         items.append(sprite('furniture/' + name, (x, STAND), Z_FURNITURE, obj_name='%s%d' % (name, i)))
-    for i, (name, x, y) in enumerate(DECOR[f]):
+    for i, (name, x, y, on) in enumerate(DECOR[f]):
+        if on:
+            # standing on it: the picture's bottom at the top, wherever its pivot is
+            y = top_of(f, *on) + world_size('props/' + name)[1] * pivot('props/' + name)[1]
         items.append(sprite('props/' + name, (x, y), Z_FURNITURE - 0.5, obj_name='%s%d' % (name, i)))
     return obj('Furniture', children=items)
 
@@ -483,6 +505,130 @@ def cupboard(name, x0, x1, y0, y1, hinge_left, colour):
     return [inside, door]
 
 
+# ---------------------------------------------------------------- ground and props
+
+def ground(path, name, x0, x1, y0, y1):
+    """A flat ground polygon from corner children P0..P3 (floor-local corners, counter-clockwise). The
+    mesh stays hidden: the furniture art already shows the surface, the collider is what counts."""
+    corners = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+    here = path + '/' + name
+    return obj(name, [
+        comp('PolygonBuilding', m_GroundVertexes=['%s/P%d' % (here, i) for i in range(len(corners))],
+             m_ShowOutline=False, m_EnabledIcons=False),
+        comp('MeshRenderer', enabled=False),
+    ], [obj('P%d' % i, position=(x, y, 0)) for i, (x, y) in enumerate(corners)], position=(0, 0, 0),
+        layer=GROUND_LAYER)
+
+
+def floor_ground(f):
+    path = 'House/Floor%d/Ground' % f
+    parts = [ground(path, 'Boards', -FLOOR_W / 2, SHAFT_LEFT, 0.0, BOARDS)]
+    for i, (name, x) in enumerate(FURNITURE[f]):
+        w, _ = world_size('furniture/' + name)
+        for b, (h, flat) in enumerate(GROUND_TOPS.get(name, [])):
+            top = STAND + h
+            label = '%s%d' % (name, i) + ('' if b == 0 else 'Board%d' % b)
+            parts.append(ground(path, label, x - w * flat / 2, x + w * flat / 2, top - GROUND_BAND, top))
+    if f == 0:
+        # the belt on the shop counter is a step up
+        w, surface = belt_size()
+        top = top_of(0, 5) + surface
+        parts.append(ground(path, 'ConveyorBelt', BELT_X - w / 2, BELT_X + w / 2, top - GROUND_BAND, top))
+    return obj('Ground', children=parts)
+
+
+# What a prop is made of: its component and its pick and drop sounds (SoundType values).
+PROP_KINDS = {
+    'book': ('GravityObject', 8, 9),        # PickWood, DropWood
+    'block': ('GravityObject', 8, 9),
+    'cushion': ('GravityObject', 76, 6),    # ClothesPick, DropClothes
+    'teddy': ('GravityObject', 76, 6),
+    'plant': ('GravityObject', 14, 15),     # PickClay, DropClay
+    'vase': ('GravityObject', 4, 5),        # PickGlass, DropGlass
+    'tray': ('GravityObject', 16, 17),      # PickPlastic, DropPlastic
+    'ball': ('InertableObject', 16, 17),
+    'car': ('InertableObject', 16, 17),
+}
+
+FLOOR = None   # on the boards
+# Per floor: (object name, sprite, kind, x, where: FLOOR or (furniture index, board)).
+PROPS = {
+    0: [('BookRed', 'book_red', 'book', -8.0, FLOOR), ('ToyCar', 'toy_car', 'car', -2.2, FLOOR),
+        ('Tray', 'tray', 'tray', -4.2, (2, 0)), ('PotPlant', 'pot_plant', 'plant', -16.4, (0, 0)),
+        ('Vase', 'vase', 'vase', 5.9, (4, 0)), ('BookBlue', 'book_blue', 'book', 5.6, (4, 2)),
+        ('Block', 'block_yellow', 'block', 13.3, FLOOR)],
+    1: [('Book', 'book_blue', 'book', -16.6, (0, 2)), ('PotPlant', 'pot_plant', 'plant', -12.8, FLOOR),
+        ('Cushion', 'cushion', 'cushion', -7.3, (1, 0)), ('Teddy', 'teddy', 'teddy', -5.8, (1, 0)),
+        ('Ball', 'ball', 'ball', -2.5, (2, 0)), ('ToyCar', 'toy_car', 'car', 3.5, FLOOR),
+        ('Vase', 'vase', 'vase', 10.2, (3, 0))],
+    2: [('Cushion', 'cushion', 'cushion', -14.0, (0, 0)), ('Teddy', 'teddy', 'teddy', -12.2, (0, 0)),
+        ('Block', 'block_red', 'block', -8.4, FLOOR), ('PotPlant', 'pot_plant', 'plant', 4.4, FLOOR),
+        ('Ball', 'ball', 'ball', 6.0, FLOOR), ('ToyCar', 'toy_car', 'car', 12.0, FLOOR)],
+    3: [('BlockRed', 'block_red', 'block', -12.4, (0, 0)), ('BlockYellow', 'block_yellow', 'block', -11.7, (0, 0)),
+        ('BlockBlue', 'block_blue', 'block', -9.6, FLOOR), ('Ball', 'ball', 'ball', -8.4, FLOOR),
+        ('ToyCar', 'toy_car', 'car', -6.5, (1, 2)), ('Teddy', 'teddy', 'teddy', -6.6, (1, 0)),
+        ('PotPlant', 'pot_plant', 'plant', 12.6, FLOOR)],
+}
+
+
+def rest_height(f, where):
+    return BOARDS if where is FLOOR else top_of(f, *where)
+
+
+def prop(name, sprite_name, kind, x, y):
+    """A prop whose bottom edge rests at height y."""
+    w, h = world_size('props/' + sprite_name)
+    below = h * pivot('props/' + sprite_name)[1]   # the picture's bottom under its position
+    mid = round(h / 2 - below, 4)
+    component, pick, drop = PROP_KINDS[kind]
+    if kind == 'ball':
+        collider = comp('CircleCollider2D', m_Radius=round(w / 2, 3), m_Offset=[0, mid])
+    else:
+        collider = comp('BoxCollider2D', m_Size=[round(w * 0.9, 3), round(h * 0.95, 3)], m_Offset=[0, mid])
+    fields = dict(m_PickSound=pick, m_DropSound=drop, m_Mask=1 << GROUND_LAYER)
+    comps = [comp('SpriteRenderer', m_Sprite='props/' + sprite_name), collider,
+             comp('ObjectBottom', m_Center=[0, round(-below, 4), 0], m_Width=round(w * 0.7, 3))]
+    if component == 'InertableObject':
+        fields['m_CanSlide'] = True
+        comps.append(comp('AudioSource', m_Clip='Prop_RollingLoop', m_Loop=True, m_PlayOnAwake=False, m_Volume=0.8))
+    comps.append(comp(component, **fields))
+    children = []
+    if kind == 'tray':
+        # what is let go over the tray rides on it
+        children.append(obj('Holder', [
+            comp('BoxCollider2D', m_Size=[round(w * 0.85, 3), 0.6], m_Offset=[0, round(0.55 - below, 4)],
+                 m_IsTrigger=True),
+            comp('HoldingObject', m_OffsetY=round(h * 0.87 - below, 3), m_Width=round(w * 0.85, 3)),
+        ]))
+    return obj(name, comps, children, position=(x, y + below, 0))
+
+
+def floor_props(f):
+    return [prop(name, sprite_name, kind, x, rest_height(f, where)) for name, sprite_name, kind, x, where in PROPS[f]]
+
+
+BELT_X, BELT_SCALE = 10.1, 0.75
+BELT_SURFACE = 56.0 / 60.0   # the belt's top in its picture
+
+
+def belt_size():
+    w, h = world_size('props/conveyor_belt')
+    return w * BELT_SCALE, h * BELT_SCALE * BELT_SURFACE
+
+
+def conveyor_belt():
+    """The shop's checkout belt, standing on the counter: what lies on it is carried to the left."""
+    w, surface = belt_size()
+    return obj('ConveyorBelt', [
+        comp('BoxCollider2D', m_Size=[round(w, 3), 0.6], m_Offset=[0, round(surface + 0.3, 3)], m_IsTrigger=True),
+        comp('TriggerDrag', m_Direction=-1),
+    ], [
+        sprite('props/conveyor_belt', (0, round(world_size('props/conveyor_belt')[1] * BELT_SCALE *
+                                                pivot('props/conveyor_belt')[1], 4)), 0,
+               obj_name='Belt', scale=[BELT_SCALE, BELT_SCALE, 1]),
+    ], position=(BELT_X, top_of(0, 5), Z_FURNITURE - 1.0))
+
+
 def floor_root(f):
     props = []
     extra = []
@@ -494,9 +640,13 @@ def floor_root(f):
         props.append(sound_prop('Bell', 'bell', 11.7, 1.7, 'SoundObject', 'Bell'))
     if f == 2:
         props.append(sound_prop('SqueakyDuck', 'squeaky_duck', 1.7, 1.32, 'SoundDownObject', 'SqueakyToy'))
+    props += floor_props(f)
+    if f == 0:
+        extra.append(conveyor_belt())
     return obj('Floor%d' % f, children=[
         sprite('house/floor%d_back' % f, (0, 0), Z_FLOOR, obj_name='Background'),
         furniture(f),
+        floor_ground(f),
         door_pockets(f),
         obj('Props', children=props),
     ] + extra, position=(0, floor_y(f), 0))
@@ -528,10 +678,14 @@ def elevator():
             obj('ElevatorOutline', [comp('SpriteRenderer', m_Sprite='elevator/floor_button_outline')],
                 position=(0, 0, -0.01)),
         ], position=off))
+    # the cabin's own floor boards, so what is put in it rides along (cabin-local units)
+    cabin_floor = obj('Floor', [comp('BoxCollider2D', m_Size=[CABIN_FLOOR_W, GROUND_BAND / CABIN_SCALE],
+                                     m_Offset=[0, round(CABIN_FLOOR_TOP - GROUND_BAND / CABIN_SCALE / 2, 4)])],
+                      layer=GROUND_LAYER)
     cabin = obj('Cabin', [
         comp('SpriteRenderer', m_Sprite='elevator/cabin'),
         comp('TweenLocalPosition', enabled=False, duration=0.7, method=3),
-    ], buttons, position=(0, 0, Z_CABIN), scale=[CABIN_SCALE, CABIN_SCALE, 1])
+    ], buttons + [cabin_floor], position=(0, 0, Z_CABIN), scale=[CABIN_SCALE, CABIN_SCALE, 1])
     return obj('Elevator', children=shafts + [obj('CabinRail', children=[cabin], position=(0, CABIN_LIFT, 0))],
                position=(SHAFT_X, 0, 0))
 
@@ -680,7 +834,9 @@ def until(path, field, equals=None, timeout=5.0, **extra):
 
 
 def expect(path, field, equals, **extra):
-    cond = {'object': path, 'field': field, 'equals': equals}
+    cond = {'object': path, 'field': field}
+    if equals is not None:
+        cond['equals'] = equals
     cond.update(extra)
     return {'expect': cond}
 
@@ -848,6 +1004,84 @@ def scenario_house():
     return steps
 
 
+INERTABLE_STOP = 0.0101    # InertableObject::kSlideStop, and a hair
+PX_PER_UNIT = SCREEN_H / (2 * CAMERA_SIZE)
+
+
+def world_to_screen(x, y, camera_x, camera_y):
+    return [round(SCREEN_W / 2 + (x - camera_x) * PX_PER_UNIT, 1), round(SCREEN_H / 2 + (y - camera_y) * PX_PER_UNIT, 1)]
+
+
+def prop_spec(f, name):
+    for spec in PROPS[f]:
+        if spec[0] == name:
+            return spec
+    raise KeyError(name)
+
+
+def scenario_props():
+    """Floor 0 from the left: a book goes onto the table, a toy car is thrown and rolls to a stop, and a
+    block rides the elevator cabin up to floor 1."""
+    props = 'House/Floor0/Props/'
+    cabin = 'House/Elevator/CabinRail/Cabin'
+    cam_x, cam_y = -6, camera_height(0)
+    steps = [{'wait': 0.5}]
+    steps += tap(menu_point('Play'), 'title: Play')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps += enter_floor('Floor1', 0, False, 'level select: floor 0, left')
+
+    _, book_sprite, _, book_x, _ = prop_spec(0, 'BookRed')
+    _, book_h = world_size('props/' + book_sprite)
+    table = 1   # FURNITURE[0][1] is the table
+    table_x, table_top = FURNITURE[0][table][1], top_of(0, table)
+    steps += [{'log': 'a book from the floor onto the table'},
+              expect(props + 'BookRed', 'position.y', BOARDS, tolerance=0.01),
+              {'drag': {'from': {'at': world_to_screen(book_x, BOARDS + book_h / 2, cam_x, cam_y)},
+                        'to': {'at': world_to_screen(table_x, table_top + 0.8, cam_x, cam_y)}}, 'seconds': 0.8},
+              until(props + 'BookRed', 'position.y', None, 2, above=table_top + 0.3),
+              until(props + 'BookRed', 'components.GravityObject.m_IsFalling', False, 3),
+              expect(props + 'BookRed', 'position.y', table_top, tolerance=0.02),
+              expect(props + 'BookRed', 'position.x', table_x, tolerance=0.6),
+              {'wait': 0.5},
+              expect(props + 'BookRed', 'position.y', table_top, tolerance=0.02)]
+
+    _, car_sprite, _, car_x, _ = prop_spec(0, 'ToyCar')
+    _, car_h = world_size('props/' + car_sprite)
+    grab = world_to_screen(car_x, BOARDS + car_h / 2, cam_x, cam_y)
+    throw_to = [grab[0] - 160, grab[1] + 30]
+    released_x = car_x - 160 / PX_PER_UNIT
+    car = props + 'ToyCar'
+    steps += [{'log': 'throw the toy car to the left'},
+              {'drag': {'from': {'at': grab}, 'to': {'at': throw_to}}, 'seconds': 0.12},
+              until(car, 'position.x', None, 3, below=released_x - 0.5),
+              until(car, 'components.InertableObject.m_DragPower', None, 6, above=-INERTABLE_STOP),
+              until(car, 'position.y', BOARDS, 2, tolerance=0.01),
+              {'wait': 1.0},
+              expect(car, 'components.InertableObject.m_DragPower', None, above=-INERTABLE_STOP),
+              expect(car, 'position.y', BOARDS, tolerance=0.01)]
+
+    _, block_sprite, _, block_x, _ = prop_spec(0, 'Block')
+    _, block_h = world_size('props/' + block_sprite)
+    cabin_floor = CABIN_LIFT + CABIN_FLOOR_TOP * CABIN_SCALE
+    steps += [{'log': 'to the elevator'}, SWIPE_LEFT, {'wait': 0.8}, SWIPE_LEFT, {'wait': 0.8}, SWIPE_LEFT,
+              until(CAMERA, 'position.x', None, 3, above=11), {'wait': 1.0},
+              {'log': 'a block into the cabin'},
+              {'drag': {'from': {'object': props + 'Block', 'offset': [0, round(block_h / 2 * PX_PER_UNIT, 1)]},
+                        'to': {'object': cabin, 'offset': [0, round((cabin_floor + 0.9 - CABIN_LIFT) * PX_PER_UNIT, 1)]}},
+               'seconds': 0.8},
+              until(cabin + '/Block', 'position.y', cabin_floor, 3, tolerance=0.03),
+              expect(cabin + '/Block', 'position.x', SHAFT_X, tolerance=1.2),
+              expect(cabin + '/Block', 'components.GravityObject.m_PFloor', 0),
+              {'log': 'ride up to floor 1'}]
+    steps += press(cabin + '/Button1')
+    steps += [until(CONTROL, FLOOR_FIELD, 1, 2),
+              until(cabin + '/Block', 'components.GravityObject.m_PFloor', 1, 2),
+              until(cabin + '/Block', 'position.y', floor_y(1) + cabin_floor, 5, tolerance=0.03),
+              until(CAMERA, 'position.y', camera_height(1), 5, tolerance=0.01),
+              {'wait': 0.5}]
+    return steps
+
+
 def screenshot_script():
     shots = 'docs/screenshots/'
     steps = [{'wait': 8.2}, {'screenshot': shots + 'title.png'}]  # a car is on its way by then
@@ -868,6 +1102,11 @@ def screenshot_script():
                       {'touch': 'up'}, {'wait': 1.0}, {'screenshot': shots + 'floor0_kitchen.png'}]
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
+    # floor 0 from the left: the props by the cafe tables
+    steps += tap(menu_point('Floor1'))
+    steps += [until('House', HOUSE_SHOWN, True, 3), {'wait': 1.0}, {'screenshot': shots + 'floor0_left.png'}]
+    steps += tap(house_point('Home'))
+    steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     steps += [{'screenshot': shots + 'menu_reload.png'}]
     return {'steps': steps}
 
@@ -892,7 +1131,7 @@ def main():
     write('assets/scenes/Game.json', game_scene())
     header = 'Generated by tools/scene/build_scenes.py from the scene layout; screen %dx%d.' % (SCREEN_W, SCREEN_H)
     for name, fn in (('menu_tour', scenario_tour), ('menu_back', scenario_back), ('menu_floors', scenario_floors),
-                     ('house_elevator', scenario_house)):
+                     ('house_elevator', scenario_house), ('house_props', scenario_props)):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
     write('tools/scene/screenshots.json', screenshot_script())
 

@@ -399,16 +399,15 @@ TEST_F(MenuExtrasTest, TexturePlacementShowsAWindowOfThePicture) {
     EXPECT_EQ(r->GetSharedMaterial()->MainTextureScale(), glm::vec2(0.1f, 0.4f));
 }
 
-TEST_F(MenuExtrasTest, TheStartSceneGoesOnToTheLoaderAfterTwoSeconds) {
+// Until the consent screen exists the start scene goes straight on, and never touches the key.
+TEST_F(MenuExtrasTest, TheStartSceneGoesStraightOnToTheLoader) {
     engine::LogCapture::SetEcho(false);
     for (const int agreed : {1, 0}) {
         SCOPED_TRACE(agreed);
         engine::SettingsStore::Instance().SetInt(ConsentPassThrough::kAgreedKey, agreed);
         ASSERT_TRUE(engine::SceneManager::Of(W()).LoadSceneNow("Consent"));
-        R().StepSeconds(1.9f);
-        EXPECT_EQ(engine::SceneManager::Of(W()).ActiveSceneName(), "Consent");
         engine::SceneManager& scenes = engine::SceneManager::Of(W());
-        ASSERT_TRUE(R().StepUntil([&] { return scenes.ActiveSceneName() != "Consent"; }, 12));
+        ASSERT_TRUE(R().StepUntil([&] { return scenes.ActiveSceneName() != "Consent"; }, 3));
         EXPECT_EQ(scenes.ActiveSceneName(), "Loader");
         EXPECT_EQ(engine::SettingsStore::Instance().GetInt(ConsentPassThrough::kAgreedKey, -1), agreed);
     }
