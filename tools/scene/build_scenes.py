@@ -571,11 +571,19 @@ PROPS = {
 }
 
 
+# Props that change their pose on the ground: the vase tips over where it lands and stands up again
+# when picked; the floor-3 teddy flops back a little, except on the toy chest's lid.
+PROP_POSES = {
+    (1, 'Vase'): [comp('RotateOnGround', m_Rotation=[0, 0, 90], m_RotateBack=True)],
+    (3, 'Teddy'): [comp('RotateOnGroundHockey', m_Rotation=[0, 0, 12], m_RotateBack=True, m_LayerMask=0)],
+}
+
+
 def rest_height(f, where):
     return BOARDS if where is FLOOR else top_of(f, *where)
 
 
-def prop(name, sprite_name, kind, x, y):
+def prop(name, sprite_name, kind, x, y, poses=()):
     """A prop whose bottom edge rests at height y."""
     w, h = world_size('props/' + sprite_name)
     below = h * pivot('props/' + sprite_name)[1]   # the picture's bottom under its position
@@ -592,6 +600,7 @@ def prop(name, sprite_name, kind, x, y):
         fields['m_CanSlide'] = True
         comps.append(comp('AudioSource', m_Clip='Prop_RollingLoop', m_Loop=True, m_PlayOnAwake=False, m_Volume=0.8))
     comps.append(comp(component, **fields))
+    comps += list(poses)
     children = []
     if kind == 'tray':
         # what is let go over the tray rides on it
@@ -604,7 +613,8 @@ def prop(name, sprite_name, kind, x, y):
 
 
 def floor_props(f):
-    return [prop(name, sprite_name, kind, x, rest_height(f, where)) for name, sprite_name, kind, x, where in PROPS[f]]
+    return [prop(name, sprite_name, kind, x, rest_height(f, where), PROP_POSES.get((f, name), ()))
+            for name, sprite_name, kind, x, where in PROPS[f]]
 
 
 BELT_X, BELT_SCALE = 10.1, 0.75
@@ -643,6 +653,9 @@ def floor_root(f):
     props += floor_props(f)
     if f == 0:
         extra.append(conveyor_belt())
+    # Random places on the boards, for things that drop into the house from above.
+    extra.append(obj('RandomPlaces', [comp('RandomGroundPosition', m_Center=[0, BOARDS, 0], m_Width=30.0,
+                                           m_Height=0.4)]))
     return obj('Floor%d' % f, children=[
         sprite('house/floor%d_back' % f, (0, 0), Z_FLOOR, obj_name='Background'),
         furniture(f),
