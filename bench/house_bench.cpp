@@ -218,20 +218,6 @@ void BM_HouseFrame_Update(benchmark::State& state) {
 
 // ---- draw ----------------------------------------------------------------------------------------
 
-SDL_BlendMode ToSdl(BlendMode b) {
-    switch (b) {
-    case BlendMode::Alpha:
-        return SDL_BLENDMODE_BLEND;
-    case BlendMode::Additive:
-        return SDL_BLENDMODE_ADD;
-    case BlendMode::Multiply:
-        return SDL_BLENDMODE_MUL;
-    case BlendMode::Opaque:
-        return SDL_BLENDMODE_NONE;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
-
 enum class Path { Ours, OursNoGui, Bare };
 
 struct DrawBench {
@@ -350,7 +336,7 @@ struct DrawBench {
         const float us[4] = {uv.x, uv.z, uv.z, uv.x};
         const float vs[4] = {1 - uv.w, 1 - uv.w, 1 - uv.y, 1 - uv.y};
         SDL_Texture* tex = s->GetTexture()->Bind(*dev.device)->Handle();
-        const SDL_BlendMode sdlBlend = ToSdl(blend);
+        const SDL_BlendMode sdlBlend = ToSdlBlendMode(blend);
         if (runs.empty() || runs.back().texture != tex || runs.back().blend != sdlBlend)
             runs.push_back({tex, sdlBlend, int(verts.size() / 4), 0});
         ++runs.back().quads;

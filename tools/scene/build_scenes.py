@@ -1026,9 +1026,9 @@ def world_to_screen(x, y, camera_x, camera_y):
 
 
 def prop_spec(f, name):
-    for spec in PROPS[f]:
-        if spec[0] == name:
-            return spec
+    for entry in PROPS[f]:
+        if entry[0] == name:
+            return entry
     raise KeyError(name)
 
 

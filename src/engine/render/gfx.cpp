@@ -13,20 +13,6 @@ static_assert(offsetof(Vertex, x) == offsetof(SDL_Vertex, position));
 static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
-SDL_BlendMode ToSdl(BlendMode blend) {
-    switch (blend) {
-    case BlendMode::Alpha:
-        return SDL_BLENDMODE_BLEND;
-    case BlendMode::Additive:
-        return SDL_BLENDMODE_ADD;
-    case BlendMode::Multiply:
-        return SDL_BLENDMODE_MUL;
-    case BlendMode::Opaque:
-        return SDL_BLENDMODE_NONE;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
-
 // SDL's multiply adds dst * (1 - a) to src * dst, which is only right for premultiplied colour;
 // folding the vertex alpha into its colour makes a faded multiply fade towards "no change".
 void PremultiplyColor(Vertex& v) {
@@ -41,6 +27,20 @@ std::string RectText(const SDL_Rect& r) {
 }
 
 } // namespace
+
+SDL_BlendMode ToSdlBlendMode(BlendMode blend) {
+    switch (blend) {
+    case BlendMode::Alpha:
+        return SDL_BLENDMODE_BLEND;
+    case BlendMode::Additive:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply:
+        return SDL_BLENDMODE_MUL;
+    case BlendMode::Opaque:
+        return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
 
 bool EnsureSdlInitialised(bool video) {
     static bool coreDone = false;
@@ -304,7 +304,7 @@ void GfxDevice::Flush() {
         return;
     }
     SDL_Texture* handle = m_BatchTexture ? m_BatchTexture->Handle() : nullptr;
-    if (handle) SDL_SetTextureBlendMode(handle, ToSdl(m_BatchBlend));
+    if (handle) SDL_SetTextureBlendMode(handle, ToSdlBlendMode(m_BatchBlend));
     const Vertex* v = m_Vertices.data();
     const int rc = SDL_RenderGeometryRaw(
         m_Renderer, handle, &v->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->r), sizeof(Vertex),

@@ -21,6 +21,9 @@ enum class BlendMode {
     Opaque,   ///< dst = src, alpha ignored
 };
 
+/// The SDL blend mode that draws `blend`.
+SDL_BlendMode ToSdlBlendMode(BlendMode blend);
+
 enum class TextureFilter { Linear, Nearest };
 
 /// Size of the stand-in drawn for a picture that could not be loaded.
