@@ -207,3 +207,37 @@ TEST_F(CoreTest, LayersOutsideRangeAreAProgrammingError) {
     EXPECT_EQ(o->Layer(), 31);
     EXPECT_DEATH(o->SetLayer(32), "outside 0..31");
 }
+
+TEST_F(CoreTest, TouchPhasesFollowTheFinger) {
+    auto phases = [&] {
+        std::vector<TouchPhase> out;
+        for (const Touch& t : Input::Touches()) out.push_back(t.phase);
+        return out;
+    };
+    using P = std::vector<TouchPhase>;
+    R().TouchDown(0, {10, 10});
+    Frames(1);
+    EXPECT_EQ(phases(), P{TouchPhase::Began});
+    Frames(1);
+    EXPECT_EQ(phases(), P{TouchPhase::Stationary});
+    R().TouchMove(0, {30, 10});
+    Frames(1);
+    EXPECT_EQ(phases(), P{TouchPhase::Moved});
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, 20);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 20 / kMouseAxisPixelsPerUnit);
+    R().TouchUp(0, {30, 10});
+    Frames(1);
+    EXPECT_EQ(phases(), P{TouchPhase::Ended});
+    Frames(1);
+    EXPECT_TRUE(phases().empty());
+
+    // Down and up within one frame still shows Began, then Ended.
+    R().TouchDown(1, {5, 5});
+    R().TouchUp(1, {5, 5});
+    Frames(1);
+    EXPECT_EQ(phases(), P{TouchPhase::Began});
+    Frames(1);
+    EXPECT_EQ(phases(), P{TouchPhase::Ended});
+    Frames(1);
+    EXPECT_TRUE(phases().empty());
+}

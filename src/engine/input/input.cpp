@@ -54,8 +54,11 @@ void TouchTracker::BeginFrame(std::vector<Touch>& out) {
         t.deltaPosition = f.began ? glm::vec2(0) : f.pos - f.lastPos;
         if (f.began) {
             t.phase = TouchPhase::Began;
-            // A tap shorter than a frame: Began now, Ended on the next frame.
-            if (f.ended) f.ended = false, f.began = true, m_Pending.push_back({RawTouchEvent::Up, f.id, f.pos});
+            if (f.ended) {
+                // A tap shorter than a frame: Began now, Ended on the next frame.
+                f.ended = false;
+                m_Pending.push_back({RawTouchEvent::Up, f.id, f.pos});
+            }
         } else if (f.canceled)
             t.phase = TouchPhase::Canceled;
         else if (f.ended)
