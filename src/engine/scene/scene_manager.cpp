@@ -10,19 +10,6 @@
 
 namespace engine {
 
-// The switch must happen where nothing is being iterated: not inside a module hook (the new scene
-// may add modules) and not inside a component phase. The one such place the frame offers is the
-// destroy flush, which walks its list by index and tolerates a Clear. So the manager keeps a
-// component on a detached object of its own and destroys it when a switch is due: its OnDestroy,
-// called from the flush at the very end of the frame, does the switch.
-class SceneManager::FrameEndHook final : public Component {
-public:
-    SceneManager* m_Manager = nullptr;
-
-protected:
-    void OnDestroy() override { m_Manager->FrameEnd(); }
-};
-
 struct SceneManager::Pending {
     std::string name;
     std::shared_ptr<SceneLoadOperation> op; // null: a plain LoadScene, built at once at frame end
@@ -143,19 +130,10 @@ void SceneManager::AfterUpdate(World& w) {
     if (m_Pending && m_Pending->op && !m_Pending->ready) Advance(m_ObjectsPerFrame);
 }
 
-void SceneManager::Render(World& w) {
+void SceneManager::EndFrame(World& w) {
     m_World = &w;
     if (!m_Pending || (m_Pending->op && !m_Pending->ready)) return;
-    if (!m_HookHolder) m_HookHolder = std::make_unique<SceneObject>("SceneManager");
-    if (!m_Hook) {
-        auto hook = std::make_unique<FrameEndHook>();
-        hook->m_Manager = this;
-        Component* c = m_HookHolder->AddComponent(std::move(hook));
-        w.WakeComponent(c); // only marks it created (its object is in no world), so OnDestroy will run
-        m_Hook = c;
-    }
-    // Asked again each frame it is due: a World::Clear in between drops queued destroys.
-    w.Destroy(m_Hook.Get());
+    FrameEnd();
 }
 
 void SceneManager::FrameEnd() {

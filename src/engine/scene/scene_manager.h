@@ -69,13 +69,12 @@ public:
     int BuildIndexOf(const std::string& name) const;
 
     void AfterUpdate(World& w) override;
-    void Render(World& w) override;
+    /// A due switch happens here, after the frame's destroys, where nothing is being iterated.
+    void EndFrame(World& w) override;
     int Order() const override { return 1000; }
 
 private:
     struct Pending;
-    class FrameEndHook;
-    friend class FrameEndHook;
     void Request(std::string name, std::shared_ptr<SceneLoadOperation> op);
     void FrameEnd();
     /// Builds the pending load as far as `budget` objects allow; true when it is ready to switch.
@@ -88,8 +87,6 @@ private:
     int m_ObjectsPerFrame = 200;
     std::string m_ActiveName;
     std::unique_ptr<Pending> m_Pending;
-    std::unique_ptr<SceneObject> m_HookHolder; // detached; carries the frame-end hook
-    Ref<Component> m_Hook;
 };
 
 } // namespace engine
