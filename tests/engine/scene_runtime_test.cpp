@@ -11,7 +11,7 @@
 #include "engine/scene/instantiate.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_manager.h"
-#include "support/headless_fixture.h"
+#include "support/temp_assets_fixture.h"
 
 using namespace engine;
 
@@ -74,33 +74,17 @@ protected:
 };
 KIVO_COMPONENT(SceneMarker);
 
-class SceneRuntimeTest : public HeadlessTest {
+class SceneRuntimeTest : public TempAssetsTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
+        TempAssetsTest::SetUp();
         g_Events.clear();
         CloneProbe::s_Created = 0;
-        std::string templ = (std::filesystem::temp_directory_path() / "kivo-scenes-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        m_Dir = templ;
-        m_SavedRoots = AssetDatabase::Roots();
-        AssetDatabase::SetRoots({m_Dir});
-        AssetDatabase::ClearCache();
-    }
-    void TearDown() override {
-        AssetDatabase::ClearCache();
-        AssetDatabase::SetRoots(m_SavedRoots);
-        std::filesystem::remove_all(m_Dir);
-        HeadlessTest::TearDown();
     }
     void WriteScene(const std::string& name, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(m_Dir) / "scenes");
-        std::ofstream(std::filesystem::path(m_Dir) / "scenes" / (name + ".json")) << text;
+        WriteFile("scenes/" + name + ".json", text);
     }
     SceneManager& Scenes() { return SceneManager::Of(W()); }
-
-    std::string m_Dir;
-    std::vector<std::string> m_SavedRoots;
 };
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b, const char* what) {

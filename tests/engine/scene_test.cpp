@@ -13,7 +13,7 @@
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/state_dump.h"
-#include "support/headless_fixture.h"
+#include "support/temp_assets_fixture.h"
 
 using namespace engine;
 using json = nlohmann::json;
@@ -122,33 +122,13 @@ protected:
 KIVO_COMPONENT(SceneWaker);
 
 /// Asset folders of the test's own: prefab and scene files written by the test.
-class SceneFileTest : public HeadlessTest {
+class SceneFileTest : public TempAssetsTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
+        TempAssetsTest::SetUp();
         SceneProbe::s_Created = 0;
-        std::string templ = (std::filesystem::temp_directory_path() / "kivo-scene-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        m_Dir = templ;
-        m_SavedRoots = AssetDatabase::Roots();
-        AssetDatabase::SetRoots({m_Dir});
-        AssetDatabase::ClearCache();
-    }
-    void TearDown() override {
-        AssetDatabase::ClearCache();
-        AssetDatabase::SetRoots(m_SavedRoots);
-        std::filesystem::remove_all(m_Dir);
-        HeadlessTest::TearDown();
-    }
-    void WriteFile(const std::string& relative, const std::string& text) {
-        auto p = std::filesystem::path(m_Dir) / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
     }
     LoadResult Load(const std::string& text) { return SceneLoader::LoadString(W(), text, "game.json"); }
-
-    std::string m_Dir;
-    std::vector<std::string> m_SavedRoots;
 };
 
 template <class T> T* Comp(World& w, const char* path) {

@@ -74,15 +74,15 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
         return Silent(name, kFallbackSeconds);
     };
 
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* wav = nullptr;
     Uint32 wavBytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &wav, &wavBytes)) return fail(SDL_GetError());
+    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &wav, &wavBytes)) return fail(SDL_GetError());
 
-    const int outChannels = spec.channels >= 2 ? 2 : 1;
+    const int outChannels = wavFormat.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, outChannels, spec.freq) <
-        0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS,
+                          outChannels, wavFormat.freq) < 0) {
         const std::string why = SDL_GetError();
         SDL_FreeWAV(wav);
         return fail(why);
@@ -98,7 +98,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
     std::vector<float> samples(static_cast<size_t>(cvt.len_cvt) / sizeof(float));
     std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
     if (samples.size() < static_cast<size_t>(outChannels)) return fail("no sound data");
-    return FromSamples(name, std::move(samples), outChannels, spec.freq);
+    return FromSamples(name, std::move(samples), outChannels, wavFormat.freq);
 }
 
 } // namespace engine

@@ -17,4 +17,15 @@ void FinishThenRemove(engine::Tween& tween, uint32_t& beginSerial, std::function
 /// then runs its finished callback, if any, right away: a landing or chained step is never lost.
 void EndNow(engine::Tween& tween);
 
+/// The begin shared by the tweens that start from the property's current value: restart the tween
+/// of kind T on `go`, from = its current value, to = `target`; a duration of 0 or less ends at once.
+template <class T, class V> T* BeginFromCurrent(engine::SceneObject* go, float duration, const V& target) {
+    auto* t = engine::Tween::Begin<T>(go, duration);
+    if (!t) return nullptr;
+    t->from = t->Value();
+    t->to = target;
+    if (duration <= 0) EndNow(*t);
+    return t;
+}
+
 } // namespace kivo

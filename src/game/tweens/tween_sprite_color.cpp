@@ -27,12 +27,7 @@ void TweenSpriteColor::SetValue(const engine::Color& c) {
 
 TweenSpriteColor* TweenSpriteColor::Begin(engine::SceneObject* go, float duration,
                                           const engine::Color& color) {
-    auto* t = engine::Tween::Begin<TweenSpriteColor>(go, duration);
-    if (!t) return nullptr;
-    t->from = t->Value();
-    t->to = color;
-    if (duration <= 0) EndNow(*t);
-    return t;
+    return BeginFromCurrent<TweenSpriteColor>(go, duration, color);
 }
 
 void TweenSpriteColor::OnUpdate(float factor, bool) {

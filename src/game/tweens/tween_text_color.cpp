@@ -31,12 +31,7 @@ void TweenTextColor::SetValue(const engine::Color& c) {
 }
 
 TweenTextColor* TweenTextColor::Begin(engine::SceneObject* go, float duration, const engine::Color& color) {
-    auto* t = engine::Tween::Begin<TweenTextColor>(go, duration);
-    if (!t) return nullptr;
-    t->from = t->Value();
-    t->to = color;
-    if (duration <= 0) EndNow(*t);
-    return t;
+    return BeginFromCurrent<TweenTextColor>(go, duration, color);
 }
 
 void TweenTextColor::OnUpdate(float factor, bool) {
