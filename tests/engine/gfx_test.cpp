@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 #include "engine/render/gfx.h"
+#include "support/scratch_dir.h"
 
 #include <SDL_image.h>
 #include <glm/trigonometric.hpp>
@@ -39,7 +40,8 @@ void RectCorners(float x, float y, float w, float h, glm::vec2 out[4]) {
 }
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::path(::testing::TempDir()) / name).string();
+    static const std::filesystem::path dir = MakeScratchDir("kivo-gfx");
+    return (dir / name).string();
 }
 
 class GfxTest : public ::testing::Test {

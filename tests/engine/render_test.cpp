@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/draw_fixture.h"
+#include "support/scratch_dir.h"
 
 #include <cmath>
 #include <filesystem>
@@ -305,7 +306,7 @@ TEST_F(RenderTest, TwoTextureDrawsTheLowerLayerInFrontWhenAsked) {
 }
 
 TEST_F(RenderTest, MaterialFileIsReadAndBadFieldsAreNamed) {
-    const auto root = std::filesystem::path(::testing::TempDir()) / "render_materials";
+    const auto root = MakeScratchDir("kivo-render-materials");
     std::filesystem::create_directories(root / "materials");
     std::ofstream(root / "materials" / "glass.json")
         << R"({ "shader": "Additive", "renderQueue": 2002, "colors": { "_Color": "#ff000080" },
@@ -458,8 +459,7 @@ class RenderAssetTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        m_Root = std::filesystem::path(::testing::TempDir()) / "render_assets";
-        std::filesystem::remove_all(m_Root);
+        m_Root = MakeScratchDir("kivo-render-assets");
         std::filesystem::create_directories(m_Root / "art" / "test");
         m_Roots = AssetDatabase::Roots();
         AssetDatabase::SetRoots({m_Root.string()});
@@ -467,6 +467,8 @@ protected:
     }
     void TearDown() override {
         AssetDatabase::SetRoots(m_Roots);
+        AssetDatabase::ClearCache();
+        std::filesystem::remove_all(m_Root);
         RenderTest::TearDown();
     }
     std::filesystem::path m_Root;
@@ -530,7 +532,7 @@ TEST_F(RenderTest, SpritesLoadAndWorkWithoutAnyDevice) {
     EXPECT_EQ(r->GetBounds().Size(), glm::vec3(2, 2, 0));
     w.Step(1 / 60.f); // no device: nothing drawn, nothing reported
     EXPECT_FALSE(
-        RenderModule::Of(w).Screenshot((std::filesystem::path(::testing::TempDir()) / "x.png").string()));
+        RenderModule::Of(w).Screenshot((MakeScratchDir("kivo-no-screen") / "x.png").string()));
     EXPECT_TRUE(LogCapture::Contains("no graphics device"));
     m_World->MakeCurrent();
 }
@@ -539,8 +541,7 @@ TEST_F(RenderTest, ScreenshotDrawsTheWorldWhenTheFrameWasNotDrawn) {
     MakeCamera({0, 0, -10}, kOrtho, Color(1, 1, 1, 1));
     MakeSprite(Solid(kRed), {0, 0, 0});
     const std::string path =
-        (std::filesystem::path(::testing::TempDir()) / "render_shot" / "shot.png").string();
-    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        (MakeScratchDir("kivo-render-shot") / "sub" / "shot.png").string();
     ASSERT_TRUE(m_Module->Screenshot(path));
     auto image = LoadImageFile(path);
     ASSERT_TRUE(image);

@@ -10,6 +10,7 @@
 #include "engine/platform/scenario.h"
 #include "engine/scene/state_dump.h"
 #include "support/headless_fixture.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -85,8 +86,7 @@ TEST_F(ScenarioTest, BadStepsNameTheStep) {
 }
 
 TEST(ScenarioCommand, BadScriptExitsNonZeroNamingTheStep) {
-    fs::path dir = fs::temp_directory_path() / "kivo-scenario-test";
-    fs::create_directories(dir);
+    fs::path dir = MakeScratchDir("kivo-scenario-test");
     std::ofstream(dir / "bad.json") << R"([{"wait": 0.1}, {"touch": "down", "object": "Nope"}])";
     std::string scene = std::string(KIVO_TEST_DIR) + "/data/scenes/tiny.json";
     KivoRun r = RunKivo("--headless --scene " + scene + " --script " + (dir / "bad.json").string());
@@ -96,8 +96,7 @@ TEST(ScenarioCommand, BadScriptExitsNonZeroNamingTheStep) {
 }
 
 TEST(ScenarioCommand, DumpsEveryObjectAndTheLog) {
-    fs::path dir = fs::temp_directory_path() / "kivo-scenario-test";
-    fs::create_directories(dir);
+    fs::path dir = MakeScratchDir("kivo-scenario-test");
     std::ofstream(dir / "ok.json") << R"([{"log": "hello from the script"}, {"frames": 2}])";
     std::string scene = std::string(KIVO_TEST_DIR) + "/data/scenes/tiny.json";
     fs::path out = dir / "state.json";
