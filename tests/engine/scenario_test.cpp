@@ -75,6 +75,9 @@ TEST_F(ScenarioTest, BadStepsNameTheStep) {
         {R"([{"key": "Tab"}])", "unknown key"},
         {R"([{"until": {"object": "Ball", "field": "active", "equals": false}, "timeout": 0.1}])", "timed out"},
         {R"([{"expect": {"object": "Ball", "field": "nothing.here"}}])", "has no field"},
+        // a misspelt condition must not pass as "no condition"
+        {R"([{"expect": {"object": "Ball", "field": "active", "equal": false}}])", "unknown condition key \"equal\""},
+        {R"([{"expect": {"object": "Ball", "field": "active", "notEquals": true}}])", "check failed"},
         {R"({"notsteps": 1})", "a list of steps"},
     };
     for (auto& c : cases) {

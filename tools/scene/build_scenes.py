@@ -383,6 +383,9 @@ GROUND_TOPS = {
     'music_stage': [(0.68, 0.96)], 'salon_chair': [(1.22, 0.5)],
 }
 GROUND_LAYER = 8
+SOFT_LAYER = 9              # cushioned tops (sofa, bed): ground too, but teddies lean back on it
+SOFT_TOPS = {'sofa', 'bed'}
+GROUND_MASK = (1 << GROUND_LAYER) | (1 << SOFT_LAYER)
 GROUND_BAND = 0.1           # thickness of a furniture top
 SHAFT_LEFT = 14.0           # the boards stop where the shaft begins
 
@@ -507,17 +510,22 @@ def cupboard(name, x0, x1, y0, y1, hinge_left, colour):
 
 # ---------------------------------------------------------------- ground and props
 
-def ground(path, name, x0, x1, y0, y1):
+def ground(path, name, x0, x1, y0, y1, layer=GROUND_LAYER):
     """A flat ground polygon from corner children P0..P3 (floor-local corners, counter-clockwise). The
-    mesh stays hidden: the furniture art already shows the surface, the collider is what counts."""
+    mesh stays hidden: the furniture art already shows the surface, the collider is what counts.
+    Polygon building gives plain ground its collider by itself; other ground layers carry an empty
+    one for it to fill."""
     corners = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
     here = path + '/' + name
-    return obj(name, [
+    comps = [
         comp('PolygonBuilding', m_GroundVertexes=['%s/P%d' % (here, i) for i in range(len(corners))],
              m_ShowOutline=False, m_EnabledIcons=False),
         comp('MeshRenderer', enabled=False),
-    ], [obj('P%d' % i, position=(x, y, 0)) for i, (x, y) in enumerate(corners)], position=(0, 0, 0),
-        layer=GROUND_LAYER)
+    ]
+    if layer != GROUND_LAYER:
+        comps.append(comp('PolygonCollider2D'))
+    return obj(name, comps, [obj('P%d' % i, position=(x, y, 0)) for i, (x, y) in enumerate(corners)],
+               position=(0, 0, 0), layer=layer)
 
 
 def floor_ground(f):
@@ -528,7 +536,8 @@ def floor_ground(f):
         for b, (h, flat) in enumerate(GROUND_TOPS.get(name, [])):
             top = STAND + h
             label = '%s%d' % (name, i) + ('' if b == 0 else 'Board%d' % b)
-            parts.append(ground(path, label, x - w * flat / 2, x + w * flat / 2, top - GROUND_BAND, top))
+            layer = SOFT_LAYER if name in SOFT_TOPS and b == 0 else GROUND_LAYER
+            parts.append(ground(path, label, x - w * flat / 2, x + w * flat / 2, top - GROUND_BAND, top, layer))
     if f == 0:
         # the belt on the shop counter is a step up
         w, surface = belt_size()
@@ -543,6 +552,7 @@ PROP_KINDS = {
     'block': ('GravityObject', 8, 9),
     'cushion': ('GravityObject', 76, 6),    # ClothesPick, DropClothes
     'teddy': ('GravityObject', 76, 6),
+    'teddy_lying': ('AngleDependingOnGround', 76, 6),   # sits up on hard ground, lies down on soft
     'plant': ('GravityObject', 14, 15),     # PickClay, DropClay
     'vase': ('GravityObject', 4, 5),        # PickGlass, DropGlass
     'tray': ('GravityObject', 16, 17),      # PickPlastic, DropPlastic
@@ -558,10 +568,10 @@ PROPS = {
         ('Vase', 'vase', 'vase', 5.9, (4, 0)), ('BookBlue', 'book_blue', 'book', 5.6, (4, 2)),
         ('Block', 'block_yellow', 'block', 13.3, FLOOR)],
     1: [('Book', 'book_blue', 'book', -16.6, (0, 2)), ('PotPlant', 'pot_plant', 'plant', -12.8, FLOOR),
-        ('Cushion', 'cushion', 'cushion', -7.3, (1, 0)), ('Teddy', 'teddy', 'teddy', -5.8, (1, 0)),
+        ('Cushion', 'cushion', 'cushion', -7.3, (1, 0)), ('Teddy', 'teddy', 'teddy_lying', -5.8, (1, 0)),
         ('Ball', 'ball', 'ball', -2.5, (2, 0)), ('ToyCar', 'toy_car', 'car', 3.5, FLOOR),
         ('Vase', 'vase', 'vase', 10.2, (3, 0))],
-    2: [('Cushion', 'cushion', 'cushion', -14.0, (0, 0)), ('Teddy', 'teddy', 'teddy', -12.2, (0, 0)),
+    2: [('Cushion', 'cushion', 'cushion', -14.0, (0, 0)), ('Teddy', 'teddy', 'teddy_lying', -12.2, (0, 0)),
         ('Block', 'block_red', 'block', -8.4, FLOOR), ('PotPlant', 'pot_plant', 'plant', 4.4, FLOOR),
         ('Ball', 'ball', 'ball', 6.0, FLOOR), ('ToyCar', 'toy_car', 'car', 12.0, FLOOR)],
     3: [('BlockRed', 'block_red', 'block', -12.4, (0, 0)), ('BlockYellow', 'block_yellow', 'block', -11.7, (0, 0)),
@@ -572,18 +582,28 @@ PROPS = {
 
 
 # Props that change their pose on the ground: the vase tips over where it lands and stands up again
-# when picked; the floor-3 teddy flops back a little, except on the toy chest's lid.
+# when picked; the floor-3 teddy flops back a little wherever it lands, except on soft ground (carried
+# to the sofa or the bed it sits up straight).
 PROP_POSES = {
     (1, 'Vase'): [comp('RotateOnGround', m_Rotation=[0, 0, 90], m_RotateBack=True)],
-    (3, 'Teddy'): [comp('RotateOnGroundHockey', m_Rotation=[0, 0, 12], m_RotateBack=True, m_LayerMask=0)],
+    (3, 'Teddy'): [comp('RotateOnGroundHockey', m_Rotation=[0, 0, 12], m_RotateBack=True,
+                        m_LayerMask=1 << SOFT_LAYER)],
 }
+def teddy_poses(w, h, below):
+    """Ground poses of a teddy: sitting up on plain ground; on a sofa or a bed it lies down on its side
+    (a quarter turn about the middle of its bottom edge, the pivot), head to the left, resting on
+    what was its left side."""
+    upright = dict(m_Angle=[0, 0, 0], m_GroundCenter=[0, round(-below, 4), 0], m_GroundWidth=round(w * 0.7, 3))
+    lying = dict(m_Angle=[0, 0, 90], m_GroundCenter=[round(-(h - below) / 2, 4), round(-w / 2, 4), 0],
+                 m_GroundWidth=round(h * 0.8, 3))
+    return [dict(m_Mask=1 << GROUND_LAYER, **upright), dict(m_Mask=1 << SOFT_LAYER, **lying)]
 
 
 def rest_height(f, where):
     return BOARDS if where is FLOOR else top_of(f, *where)
 
 
-def prop(name, sprite_name, kind, x, y, poses=()):
+def prop(name, sprite_name, kind, x, y, poses=(), soft=False):
     """A prop whose bottom edge rests at height y."""
     w, h = world_size('props/' + sprite_name)
     below = h * pivot('props/' + sprite_name)[1]   # the picture's bottom under its position
@@ -593,9 +613,16 @@ def prop(name, sprite_name, kind, x, y, poses=()):
         collider = comp('CircleCollider2D', m_Radius=round(w / 2, 3), m_Offset=[0, mid])
     else:
         collider = comp('BoxCollider2D', m_Size=[round(w * 0.9, 3), round(h * 0.95, 3)], m_Offset=[0, mid])
-    fields = dict(m_PickSound=pick, m_DropSound=drop, m_Mask=1 << GROUND_LAYER)
-    comps = [comp('SpriteRenderer', m_Sprite='props/' + sprite_name), collider,
-             comp('ObjectBottom', m_Center=[0, round(-below, 4), 0], m_Width=round(w * 0.7, 3))]
+    fields = dict(m_PickSound=pick, m_DropSound=drop, m_Mask=GROUND_MASK)
+    bottom = dict(m_Center=[0, round(-below, 4), 0], m_Width=round(w * 0.7, 3))
+    rotation = None
+    if component == 'AngleDependingOnGround':
+        fields['m_Rotations'] = teddy_poses(w, h, below)
+        if soft:   # start in the pose it will keep
+            lying = fields['m_Rotations'][1]
+            bottom = dict(m_Center=lying['m_GroundCenter'], m_Width=lying['m_GroundWidth'])
+            rotation = lying['m_Angle']
+    comps = [comp('SpriteRenderer', m_Sprite='props/' + sprite_name), collider, comp('ObjectBottom', **bottom)]
     if component == 'InertableObject':
         fields['m_CanSlide'] = True
         comps.append(comp('AudioSource', m_Clip='Prop_RollingLoop', m_Loop=True, m_PlayOnAwake=False, m_Volume=0.8))
@@ -609,11 +636,12 @@ def prop(name, sprite_name, kind, x, y, poses=()):
                  m_IsTrigger=True),
             comp('HoldingObject', m_OffsetY=round(h * 0.87 - below, 3), m_Width=round(w * 0.85, 3)),
         ]))
-    return obj(name, comps, children, position=(x, y + below, 0))
+    return obj(name, comps, children, position=(x, y - bottom['m_Center'][1], 0), rotation=rotation)
 
 
 def floor_props(f):
-    return [prop(name, sprite_name, kind, x, rest_height(f, where), PROP_POSES.get((f, name), ()))
+    return [prop(name, sprite_name, kind, x, rest_height(f, where), PROP_POSES.get((f, name), ()),
+                 soft=where is not FLOOR and FURNITURE[f][where[0]][0] in SOFT_TOPS and where[1] == 0)
             for name, sprite_name, kind, x, where in PROPS[f]]
 
 
@@ -838,9 +866,10 @@ def tap(at, note=None):
     return steps
 
 
-def until(path, field, equals=None, timeout=5.0, **extra):
+def until(path, field, equals=None, timeout=5.0, null=False, **extra):
+    """Waits until the field matches; `null=True` waits for it to be null (an empty reference)."""
     cond = {'object': path, 'field': field}
-    if equals is not None:
+    if equals is not None or null:
         cond['equals'] = equals
     cond.update(extra)
     return {'until': cond, 'timeout': timeout}
@@ -1095,6 +1124,99 @@ def scenario_props():
     return steps
 
 
+def drag_prop(frm, to, seconds=0.8):
+    """A drag between two screen points, or an end given as {'object': path, 'offset': [px, px]}."""
+    def end(p):
+        return p if isinstance(p, dict) else {'at': p}
+    return {'drag': {'from': end(frm), 'to': end(to)}, 'seconds': seconds}
+
+
+def scenario_carry():
+    """Floor 0: a book put on the cafe tray rides along when the tray moves to the big table and comes
+    off it again; another book put on the shop's belt is carried to the left with the belt's sound."""
+    props = 'House/Floor0/Props/'
+    tray, book = props + 'Tray', props + 'BookRed'
+    held = tray + '/Holder/BookRed'
+    cam_x, cam_y = -6, camera_height(0)
+    steps = [{'wait': 0.5}]
+    steps += tap(menu_point('Play'), 'title: Play')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps += enter_floor('Floor1', 0, False, 'level select: floor 0, left')
+
+    _, book_sprite, _, book_x, _ = prop_spec(0, 'BookRed')
+    _, book_h = world_size('props/' + book_sprite)
+    _, tray_sprite, _, tray_x, tray_on = prop_spec(0, 'Tray')
+    _, tray_h = world_size('props/' + tray_sprite)
+    tray_y = top_of(0, *tray_on)
+    held_y = tray_y + round(tray_h * 0.87, 3)   # the holder's carrying height
+    table_x, table_top = FURNITURE[0][1][1], top_of(0, 1)
+    steps += [{'log': 'a book onto the tray'},
+              drag_prop(world_to_screen(book_x, BOARDS + book_h / 2, cam_x, cam_y),
+                        world_to_screen(tray_x, tray_y + 0.4, cam_x, cam_y)),
+              until(held, 'position.y', held_y, 3, tolerance=0.02),
+              expect(held, 'position.x', tray_x, tolerance=0.8),
+              {'wait': 0.3},
+              {'log': 'the tray to the big table, book and all'},
+              drag_prop(world_to_screen(tray_x - 0.6, tray_y + 0.05, cam_x, cam_y),
+                        world_to_screen(table_x, table_top + 0.6, cam_x, cam_y)),
+              until(tray, 'components.GravityObject.m_IsFalling', False, 3),
+              until(tray, 'position.y', table_top, 3, tolerance=0.02),
+              expect(tray, 'position.x', table_x, tolerance=0.8),
+              expect(held, 'position.y', table_top + round(tray_h * 0.87, 3), tolerance=0.03),
+              {'wait': 0.3},
+              {'log': 'and the book off the tray, back to the floor'}]
+    steps += [drag_prop({'object': held, 'offset': [0, round(book_h / 2 * PX_PER_UNIT, 1)]},
+                        world_to_screen(-8.0, BOARDS + 0.8, cam_x, cam_y)),
+              until('House/Floor0/BookRed', 'position.y', BOARDS, 3, tolerance=0.02),
+              expect('House/Floor0/BookRed', 'position.x', -8.0, tolerance=0.6)]
+
+    steps += tap(house_point('Home'), 'home, then floor 0 from the right')
+    steps += [until('Menu', 'active', True, 3), {'wait': 0.5}]
+    steps += enter_floor('Floor1a', 0, True, 'level select: floor 0, right')
+    cam_x = 6
+    _, blue_sprite, _, blue_x, blue_on = prop_spec(0, 'BookBlue')
+    blue = props + 'BookBlue'
+    w, surface = belt_size()
+    belt_top = top_of(0, 5) + surface
+    drop_x = BELT_X + w / 2 - 0.4
+    steps += [{'log': 'a book onto the belt'},
+              drag_prop(world_to_screen(blue_x, top_of(0, *blue_on) + book_h / 2, cam_x, cam_y),
+                        world_to_screen(drop_x, belt_top + 0.8, cam_x, cam_y)),
+              until(blue, 'position.y', belt_top, 3, tolerance=0.02),
+              until('House/Floor0/ConveyorBelt', 'components.TriggerDrag.m_Source', None, 1, notEquals=None),
+              until(blue, 'position.x', None, 2, below=drop_x - 0.5),
+              until('House/Floor0/ConveyorBelt', 'components.TriggerDrag.m_Source', None, 6, null=True)]
+    return steps
+
+
+def scenario_bedroom():
+    """Floor 2: the teddy lying on the bed sits up when carried to the floor boards and lies down again
+    when put back on the bed."""
+    teddy = 'House/Floor2/Props/Teddy'
+    cam_y = camera_height(2)
+    steps = [{'wait': 0.5}]
+    steps += tap(menu_point('Play'), 'title: Play')
+    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps += enter_floor('Floor3', 2, False, 'level select: floor 2, left')
+    steps += [{'log': 'to the bed'}, SWIPE_RIGHT, until(CAMERA, 'position.x', None, 3, below=-9), {'wait': 1.0}]
+    _, _, _, teddy_x, _ = prop_spec(2, 'Teddy')
+    bed_x, bed_top = FURNITURE[2][0][1], top_of(2, 0)
+    steps += [expect(teddy, 'rotation.z', 90, tolerance=0.5),
+              {'log': 'the teddy onto the floor boards: it sits up'},
+              {'drag': {'from': {'object': teddy, 'offset': [-30, 20]}, 'to': {'object': CAMERA, 'offset': [150, -240]}},
+               'seconds': 0.8},
+              until(teddy, 'components.AngleDependingOnGround.m_IsFalling', False, 3),
+              until(teddy, 'rotation.z', 0, 1, tolerance=0.5),
+              expect(teddy, 'position.y', floor_y(2) + BOARDS, tolerance=0.02),
+              {'wait': 0.3},
+              {'log': 'back onto the bed: it lies down'},
+              {'drag': {'from': {'object': teddy, 'offset': [0, 40]}, 'to': {'object': CAMERA, 'offset': [0, 0]}},
+               'seconds': 0.8},
+              until(teddy, 'components.AngleDependingOnGround.m_IsFalling', False, 3),
+              until(teddy, 'rotation.z', 90, 1, tolerance=0.5)]
+    return steps
+
+
 def screenshot_script():
     shots = 'docs/screenshots/'
     steps = [{'wait': 8.2}, {'screenshot': shots + 'title.png'}]  # a car is on its way by then
@@ -1113,6 +1235,10 @@ def screenshot_script():
                       SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 1.5},
                       {'touch': 'down', 'object': 'House/Floor0/CupboardRight', 'offset': [-40, 40]}, {'frames': 2},
                       {'touch': 'up'}, {'wait': 1.0}, {'screenshot': shots + 'floor0_kitchen.png'}]
+        if f == 1:   # the living room's sofa with its teddy lying on it
+            steps += [SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor1_sofa.png'}]
+        if f == 2:   # the bedroom
+            steps += [SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor2_bed.png'}]
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables
@@ -1144,7 +1270,8 @@ def main():
     write('assets/scenes/Game.json', game_scene())
     header = 'Generated by tools/scene/build_scenes.py from the scene layout; screen %dx%d.' % (SCREEN_W, SCREEN_H)
     for name, fn in (('menu_tour', scenario_tour), ('menu_back', scenario_back), ('menu_floors', scenario_floors),
-                     ('house_elevator', scenario_house), ('house_props', scenario_props)):
+                     ('house_elevator', scenario_house), ('house_props', scenario_props),
+                     ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom)):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
     write('tools/scene/screenshots.json', screenshot_script())
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/platform/scenario.h"
 
 #include <fstream>
@@ -155,6 +156,12 @@ std::optional<std::string> ScenarioRunner::RunStep(const json& step) {
         } else if (step.contains("until") || step.contains("expect")) {
             const bool waits = step.contains("until");
             const json& c = waits ? step["until"] : step["expect"];
+            static const char* const kConditionKeys[] = {"object", "field",     "equals",      "notEquals",
+                                                         "above",  "below",     "tolerance",   "mayBeMissing"};
+            for (const auto& [key, value] : c.items())
+                if (std::find(std::begin(kConditionKeys), std::end(kConditionKeys), key) == std::end(kConditionKeys))
+                    return "unknown condition key \"" + key +
+                           "\" (object, field, equals, notEquals, above, below, tolerance, mayBeMissing)";
             std::string path = c.at("object").get<std::string>();
             std::string field = c.at("field").get<std::string>();
             float timeout = step.value("timeout", 10.0f);
@@ -176,6 +183,7 @@ std::optional<std::string> ScenarioRunner::RunStep(const json& step) {
                                     ? std::abs(e.get<double>() - v->get<double>()) <= c.value("tolerance", 1e-4)
                                     : *v == e;
                     }
+                    if (c.contains("notEquals")) match = match && *v != c["notEquals"];
                     if (c.contains("above")) match = match && v->is_number() && v->get<double>() > c["above"].get<double>();
                     if (c.contains("below")) match = match && v->is_number() && v->get<double>() < c["below"].get<double>();
                     if (match) break;
