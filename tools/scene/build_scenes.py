@@ -907,6 +907,13 @@ def enter_floor(entry, floor, right, note):
     ]
 
 
+def to_level_select():
+    """The opening of every script: the title, then Play into the level select."""
+    steps = [{'wait': 0.5}]
+    steps += tap(menu_point('Play'), 'title: Play')
+    return steps + [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+
+
 def scenario_tour():
     steps = [{'wait': 0.5},
              expect('Menu/GUI/Levels', 'active', False),
@@ -943,9 +950,7 @@ def scenario_tour():
 
 
 def scenario_back():
-    steps = [{'wait': 0.5}]
-    steps += tap(menu_point('Play'), 'title: Play')
-    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps = to_level_select()
     steps += tap(menu_point('Back'), 'level select: Back')
     steps += [{'wait': 1.0},
               expect('Menu/GUI/Levels', 'active', False),
@@ -965,9 +970,7 @@ def scenario_back():
 
 def scenario_floors():
     """Every entry once: the left ones put the camera at x -6, the right ones at 6."""
-    steps = [{'wait': 0.5}]
-    steps += tap(menu_point('Play'), 'title: Play')
-    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps = to_level_select()
     for f in range(FLOORS):
         for right in (False, True):
             entry = 'Floor%d%s' % (f + 1, 'a' if right else '')
@@ -993,9 +996,7 @@ def scenario_house():
     """The cabin's floor buttons, a double choice in the level select, the bell, a cupboard and F1."""
     cabin = 'House/Elevator/CabinRail/Cabin'
     bell = 'House/Floor0/Props/Bell'
-    steps = [{'wait': 0.5}]
-    steps += tap(menu_point('Play'), 'title: Play')
-    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps = to_level_select()
     steps += tap(menu_point('Floor1a'), 'floor 0 right, then floor 3 left at once: only the first counts')
     steps += tap(menu_point('Floor4'))
     steps += [until('House', HOUSE_SHOWN, True, 3),
@@ -1067,9 +1068,7 @@ def scenario_props():
     props = 'House/Floor0/Props/'
     cabin = 'House/Elevator/CabinRail/Cabin'
     cam_x, cam_y = -6, camera_height(0)
-    steps = [{'wait': 0.5}]
-    steps += tap(menu_point('Play'), 'title: Play')
-    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps = to_level_select()
     steps += enter_floor('Floor1', 0, False, 'level select: floor 0, left')
 
     _, book_sprite, _, book_x, _ = prop_spec(0, 'BookRed')
@@ -1138,9 +1137,7 @@ def scenario_carry():
     tray, book = props + 'Tray', props + 'BookRed'
     held = tray + '/Holder/BookRed'
     cam_x, cam_y = -6, camera_height(0)
-    steps = [{'wait': 0.5}]
-    steps += tap(menu_point('Play'), 'title: Play')
-    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps = to_level_select()
     steps += enter_floor('Floor1', 0, False, 'level select: floor 0, left')
 
     _, book_sprite, _, book_x, _ = prop_spec(0, 'BookRed')
@@ -1194,9 +1191,7 @@ def scenario_bedroom():
     when put back on the bed."""
     teddy = 'House/Floor2/Props/Teddy'
     cam_y = camera_height(2)
-    steps = [{'wait': 0.5}]
-    steps += tap(menu_point('Play'), 'title: Play')
-    steps += [until('Menu/GUI/Levels', 'activeInHierarchy', True, 3), {'wait': 0.3}]
+    steps = to_level_select()
     steps += enter_floor('Floor3', 2, False, 'level select: floor 2, left')
     steps += [{'log': 'to the bed'}, SWIPE_RIGHT, until(CAMERA, 'position.x', None, 3, below=-9), {'wait': 1.0}]
     _, _, _, teddy_x, _ = prop_spec(2, 'Teddy')
