@@ -53,6 +53,9 @@ bool Component::IsActiveAndEnabled() const { return m_Enabled && m_Owner && m_Ow
 void Component::Update() { m_NoHook |= 1u << (int)Phase::Update; }
 void Component::LateUpdate() { m_NoHook |= 1u << (int)Phase::LateUpdate; }
 void Component::FixedUpdate() { m_NoHook |= 1u << (int)Phase::FixedUpdate; }
+void Component::OnTriggerBegin(Collider2D&) { m_NoTrigger |= 1u << (int)TriggerCall::Begin; }
+void Component::OnTriggerStay(Collider2D&) { m_NoTrigger |= 1u << (int)TriggerCall::Stay; }
+void Component::OnTriggerEnd(Collider2D&) { m_NoTrigger |= 1u << (int)TriggerCall::End; }
 
 RoutineId Component::StartRoutine(Routine r) {
     World* w = GetWorld();

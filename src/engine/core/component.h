@@ -18,6 +18,9 @@ struct ComponentType;
 /// active), OnEnable, Start (before its first frame), then per frame FixedUpdate / Update / LateUpdate,
 /// trigger calls after each fixed step, OnDisable, OnDestroy. A hook that is not overridden costs
 /// nothing per frame: the world drops the component from that phase's list after the first call.
+/// So an override must never call Component's own Update, LateUpdate, FixedUpdate or OnTrigger*
+/// (directly, or as `Base::Update()` through a base class that does not override it): that marks the
+/// hook as not overridden and the component stops getting it.
 class Component : public Object {
 public:
     Component() = default;
@@ -62,10 +65,14 @@ protected:
     virtual void OnDestroy() {}
 
 public:
-    // Called by the physics layer after each fixed step; public so colliders can reach them.
-    virtual void OnTriggerBegin(Collider2D&) {}
-    virtual void OnTriggerStay(Collider2D&) {}
-    virtual void OnTriggerEnd(Collider2D&) {}
+    // Called by the physics layer after each fixed step; public so colliders can reach them. Like the
+    // frame hooks, a trigger hook that is not overridden is skipped after its first call.
+    enum class TriggerCall : int { Begin = 0, Stay = 1, End = 2 };
+    virtual void OnTriggerBegin(Collider2D&);
+    virtual void OnTriggerStay(Collider2D&);
+    virtual void OnTriggerEnd(Collider2D&);
+    /// The base hook ran once already: the physics layer need not call it again.
+    bool SkipsTrigger(TriggerCall call) const { return m_NoTrigger & (1u << (int)call); }
 
 private:
     friend class World;
@@ -78,7 +85,8 @@ private:
     bool m_EnabledCalled = false; // OnEnable delivered and OnDisable not yet
     // Phase-list bookkeeping (see World).
     int m_Slot[4] = {-1, -1, -1, -1};
-    uint8_t m_NoHook = 0; // bit per phase: the base hook ran, so the phase is not overridden
+    uint8_t m_NoHook = 0;    // bit per phase: the base hook ran, so the phase is not overridden
+    uint8_t m_NoTrigger = 0; // bit per TriggerCall, the same for the trigger hooks
 };
 
 /// Destroys an object (with its children) or a component at the end of the frame, or after `delay`

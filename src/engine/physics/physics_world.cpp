@@ -572,6 +572,9 @@ void PhysicsWorld::Deliver(CallKind kind, Collider2D* a, Collider2D* b, const Pa
 }
 
 bool PhysicsWorld::SendToObject(CallKind kind, Collider2D* self, Collider2D* other, const PairRef* pair) {
+    static_assert((int)CallKind::Begin == (int)Component::TriggerCall::Begin &&
+                  (int)CallKind::Stay == (int)Component::TriggerCall::Stay &&
+                  (int)CallKind::End == (int)Component::TriggerCall::End);
     SceneObject* o = self->Owner();
     const Handle hs = self->GetHandle(), ho = other->GetHandle();
     uint32_t epoch = m_RemovalEpoch;
@@ -579,6 +582,7 @@ bool PhysicsWorld::SendToObject(CallKind kind, Collider2D* self, Collider2D* oth
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i].get();
         if (c->IsDestroying() && !o->IsDestroying()) continue; // destroyed on its own, not with its object
+        if (c->SkipsTrigger(Component::TriggerCall((int)kind))) continue;
         switch (kind) {
         case CallKind::Begin:
             c->OnTriggerBegin(*other);
