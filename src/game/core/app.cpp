@@ -59,8 +59,10 @@ void App::OnEnable() {
     if (!home) return;
     const engine::Ref<engine::Button> button(home);
     const engine::Ref<App> self(this);
-    // One click starts at most one return; the next enabling adds exactly one listener again.
-    home->OnClick().AddListener([button, self] {
+    // One click starts at most one return; the next enabling adds exactly one listener again. A
+    // return by the back key leaves the listener in place, so that one is replaced, not doubled.
+    if (m_HomeListener >= 0) home->OnClick().RemoveListener(m_HomeListener);
+    m_HomeListener = home->OnClick().AddListener([button, self] {
         if (engine::Button* b = button.Get()) b->OnClick().RemoveAllListeners();
         if (App* app = self.Get()) app->LoadMenu();
     });

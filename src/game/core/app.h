@@ -70,6 +70,8 @@ protected:
 private:
     void SlideButton(const char* path, float fromX, float toX, float y);
     void ShowMenu();
+
+    int m_HomeListener = -1;
 };
 
 } // namespace kivo

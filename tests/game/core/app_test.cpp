@@ -188,6 +188,25 @@ TEST_F(AppTest, TheBackKeyLeavesUnlessTheParentalGateIsOpen) {
     EXPECT_TRUE(InMenu());
 }
 
+// Leaving by the back key leaves Home's listener in place; showing the house again must not add a
+// second one, or one Home click would start several returns.
+TEST_F(AppTest, HomeKeepsOneListenerAfterLeavingByTheBackKey) {
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        R().PressKey(engine::Key::Escape);
+        R().StepSeconds(0.7f);
+        ASSERT_TRUE(InMenu());
+        m_House.intro->SetActive(false);
+        m_House.house->SetActive(true);
+        m_House.floors[1]->SetActive(true);
+        EXPECT_EQ(HomeButton()->OnClick().ListenerCount(), 1);
+    }
+    HomeButton()->Press();
+    EXPECT_EQ(HomeButton()->OnClick().ListenerCount(), 0);
+    R().StepSeconds(0.6f);
+    EXPECT_TRUE(InMenu());
+}
+
 TEST_F(AppTest, TheElevatorButtonsSlideOutAndLoadMenuBringsThemBack) {
     Root().EnableElevatorButton(false);
     R().StepSeconds(1.2f);
