@@ -54,8 +54,11 @@ public:
 
     /// The camera service, cached from App on first use (null without an App).
     CameraControll* GetCameraControll();
+    ReadOnlyProperty<OrderedObject, CameraControll*, &OrderedObject::GetCameraControll> m_CameraControll{
+        this};
     /// The object's ObjectBottom, cached on first use.
     ObjectBottom* GetBottom();
+    ReadOnlyProperty<OrderedObject, ObjectBottom*, &OrderedObject::GetBottom> m_Bottom{this};
 
     void Fields(engine::FieldVisitor& v) override;
 

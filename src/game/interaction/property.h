@@ -22,4 +22,20 @@ private:
     Owner* m_Owner;
 };
 
+/// A member that only reads, through a getter that may fetch and cache what it returns (a component
+/// found on first use). `Foo* f = obj->m_Foo;` and `obj->m_Foo->Bar()` both work.
+template <class Owner, class T, T (Owner::*Get)()> class ReadOnlyProperty {
+public:
+    explicit ReadOnlyProperty(Owner* owner) : m_Owner(owner) {}
+    ReadOnlyProperty(const ReadOnlyProperty&) = delete;
+    ReadOnlyProperty& operator=(const ReadOnlyProperty&) = delete;
+
+    operator T() const { return (m_Owner->*Get)(); }
+    T Value() const { return (m_Owner->*Get)(); }
+    T operator->() const { return (m_Owner->*Get)(); }
+
+private:
+    Owner* m_Owner;
+};
+
 } // namespace kivo

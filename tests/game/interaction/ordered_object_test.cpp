@@ -135,10 +135,23 @@ TEST_F(OrderedObjectTest, TheStartUpStepOrdersOnlyObjectsThatStayWhereTheScenePu
         ordered->m_CanOrder = c.canOrder;
         ordered->m_DontUseGravityOnStart = c.dontUseGravity;
         Frames(1);
-        EXPECT_EQ(ordered->GetCameraControll(), m_House.camera);
-        EXPECT_EQ(ordered->GetBottom(), o->GetComponent<ObjectBottom>());
+        EXPECT_EQ(ordered->m_PrivateCameraControll.Get(), m_House.camera);
+        EXPECT_EQ(ordered->m_PrivateBottom.Get(), o->GetComponent<ObjectBottom>());
         EXPECT_FLOAT_EQ(o->Position().z, c.ordered ? -14.0f : 9.0f);
     }
+}
+
+TEST_F(OrderedObjectTest, TheCameraAndTheBottomAreTakenOnFirstUse) {
+    SceneObject* o = W().CreateObject("Vase");
+    auto* ordered = o->AddComponent<OrderedObject>();
+    auto* bottom = o->AddComponent<ObjectBottom>();
+    ASSERT_FALSE(ordered->m_PrivateBottom);
+    ASSERT_FALSE(ordered->m_PrivateCameraControll);
+    EXPECT_FLOAT_EQ(ordered->m_Bottom->m_Width, 0.5f);
+    EXPECT_EQ(ordered->m_PrivateBottom.Get(), bottom);
+    const CameraControll* cam = ordered->m_CameraControll;
+    EXPECT_EQ(cam, m_House.camera);
+    EXPECT_EQ(ordered->m_PrivateCameraControll.Get(), m_House.camera);
 }
 
 TEST_F(OrderedObjectTest, BottomPointsAreTheEdgesEndsAndMiddle) {
