@@ -137,15 +137,24 @@ TEST_F(GravityTest, TheNearestOfTheThreeRaysIsTheGround) {
 }
 
 TEST_F(GravityTest, AnObjectHangingOverADeepStepSlidesOntoItAShallowOneDoesNot) {
+    // The step's wall stands at x = 0; the prop's hanging edge reaches 0.3 past it.
     struct Case {
         float depth;
-        float restX; // the left corner meets the wall at x = 0
+        float stepX0, stepX1;
+        float propX;
+        float restX; // the hanging corner meets the wall
     };
-    for (const Case c : {Case{0.5f, 0.5f}, Case{0.2f, 0.2f}}) {
-        SCOPED_TRACE("step " + std::to_string(c.depth));
-        SceneObject* step = test::GroundBox(W(), "Step", 0, -0.5f, 5, kGroundTop + c.depth, Floor());
+    const Case cases[] = {
+        {0.5f, 0, 5, 0.2f, 0.5f},    // left edge over the lower boards: slides right
+        {0.5f, -5, 0, -0.2f, -0.5f}, // right edge over the lower boards: slides left
+        {0.2f, 0, 5, 0.2f, 0.2f},    // too shallow to count as a step
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.depth) + " at " + std::to_string(c.stepX0));
+        SceneObject* step =
+            test::GroundBox(W(), "Step", c.stepX0, -0.5f, c.stepX1, kGroundTop + c.depth, Floor());
         Frames(1);
-        auto* p = PropAbove(0.2f, 3); // left edge at -0.3, over the lower boards
+        auto* p = PropAbove(c.propX, 3);
         Release(p);
         EXPECT_EQ(p->Owner()->GetComponent<TweenPositionX>() != nullptr, c.depth > 0.3f);
         R().StepSeconds(0.5f);
@@ -155,6 +164,43 @@ TEST_F(GravityTest, AnObjectHangingOverADeepStepSlidesOntoItAShallowOneDoesNot) 
         engine::Destroy(step);
         Frames(1);
     }
+}
+
+TEST_F(GravityTest, OnEqualDistancesTheLaterRayWinsAndARayThatFoundNothingWinsOverAHit) {
+    // Two tables of one height under the left and the right edge, the boards lower under the centre.
+    test::GroundBox(W(), "TableA", -3, 1.8f, -0.3f, 2.0f, Floor());
+    test::GroundBox(W(), "TableB", 0.3f, 1.8f, 3, 2.0f, Floor());
+    auto* p = PropAbove(0, 3);
+    EXPECT_EQ(p->GetGroundObject()->Name(), "TableB");
+
+    // Ground of its own layer under the right edge only: the centre ray finds nothing and wins with
+    // distance 0, so the object stays where it is and does not land.
+    SceneObject* ledge = test::GroundBox(W(), "Ledge", 0.4f, 1.8f, 3, 2.0f, Floor());
+    ledge->SetLayer(9);
+    auto* q = PropAbove(0, 3, "Cup");
+    q->m_Mask = 1 << 9;
+    Frames(1);
+    EXPECT_EQ(q->GetGroundObject(), nullptr);
+    const float y = q->Owner()->Position().y;
+    Release(q);
+    Frames(30);
+    EXPECT_EQ(m_Landings, 0);
+    EXPECT_FLOAT_EQ(q->Owner()->Position().y, y);
+}
+
+TEST_F(GravityTest, ALandedObjectTakesTheDepthOfItsPlacePlusTheGroundsDepth) {
+    SceneObject* shelf = test::GroundBox(W(), "Shelf", -3, 1.8f, 3, 2.0f, Floor());
+    shelf->SetPosition(shelf->Position() + glm::vec3(0, 0, 3));
+    auto* p = PropAbove(0, 3); // over the shelf: a tweened fall
+    Release(p);
+    R().StepSeconds(0.5f);
+    ASSERT_EQ(m_Landings, 1);
+    const glm::vec3 rest = p->Owner()->Position();
+    EXPECT_FLOAT_EQ(rest.z, p->GetOrderedPosition(rest, ZLayer::Idle, 0).z + 3);
+    // Let go again where it rests: it lands at once, at the same depth.
+    Release(p);
+    EXPECT_EQ(m_Landings, 2);
+    EXPECT_FLOAT_EQ(p->Owner()->Position().z, rest.z);
 }
 
 TEST_F(GravityTest, AReleaseOverNoGroundLeavesTheObjectWithoutSoundOrCallback) {
