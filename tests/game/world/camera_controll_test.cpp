@@ -144,6 +144,37 @@ TEST_F(CameraTest, SwipingPastTheLeftLimitOvershootsBySoftOffsetThenSpringsBack)
     EXPECT_NEAR(CamX() - HalfWidth(), -18, 0.01f);
 }
 
+TEST_F(CameraTest, WithThePanelOpenASwipeInItsBandLeavesTheViewAlone) {
+    const float h = (float)engine::Input::ScreenHeight();
+    auto swipe = [&](float y) {
+        const float x0 = CamX();
+        R().TouchDown(0, {640, y});
+        Frames(1);
+        for (int i = 1; i <= 4; ++i) {
+            R().TouchMove(0, {640 - 40.0f * i, y});
+            Frames(1);
+        }
+        const bool wasDown = Cam().m_WasDown;
+        const float moved = CamX() - x0;
+        R().TouchUp(0, {480, y});
+        Frames(30);
+        return std::make_pair(moved, wasDown);
+    };
+    m_House.panel->m_Opened = true;
+    const auto [inBand, downInBand] = swipe(0.2f * h);
+    EXPECT_FLOAT_EQ(inBand, 0);
+    EXPECT_FALSE(downInBand);
+    EXPECT_FLOAT_EQ(Cam().m_DragPower, 0) << "no glide either";
+    // Above the band, or with the panel closed, the same swipe scrolls.
+    const auto [aboveBand, downAbove] = swipe(0.6f * h);
+    EXPECT_GT(aboveBand, 0);
+    EXPECT_TRUE(downAbove);
+    m_House.panel->m_Opened = false;
+    const float x = CamX();
+    swipe(0.2f * h);
+    EXPECT_GT(CamX(), x);
+}
+
 TEST_F(CameraTest, TheDragHistoryKeepsTheLastThirtyValues) {
     EXPECT_EQ(Cam().GetAvarageDragPower(), 0);
     for (int i = 1; i <= 31; ++i)
