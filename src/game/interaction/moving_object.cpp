@@ -172,7 +172,7 @@ void ChildCollider::Fields(engine::FieldVisitor& v) {
 }
 
 void ChildCollider::OnStartup() {
-    GetCameraControll();
+    InteractableObject::OnStartup();
     if (!m_Parent.empty()) return;
     engine::SceneObject* parent = Owner()->Parent();
     if (!parent) {

@@ -92,7 +92,7 @@ public:
     void ActionClick(const glm::vec3& mousePosition) override;
 
 protected:
-    /// Only fills m_Parent: a touch area is not put in depth.
+    /// Put in depth like any ordered object (m_CanOrder false keeps it where the scene put it).
     void OnStartup() override;
 
 private:

@@ -115,6 +115,19 @@ TEST_F(TriggerDragTest, HeldWornOrUnpushableObjectsAreLeftAlone) {
         x += 2;
     }
     EXPECT_TRUE(m_Belt->m_DraggingObjects.empty());
+
+    // The same once already lying on the belt: still listed, but no longer pushed.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("on the belt, then ") + c.what);
+        auto* hat = Prop<WornHat>(1, c.what);
+        c.prepare(*hat);
+        const float x0 = X(hat);
+        R().StepSeconds(0.5f);
+        EXPECT_FLOAT_EQ(X(hat), x0);
+        EXPECT_FALSE(m_Belt->m_DraggingObjects.empty());
+        engine::Destroy(hat->Owner());
+        Frames(2);
+    }
 }
 
 TEST_F(TriggerDragTest, AnObjectWithTwoCollidersIsPushedOnce) {

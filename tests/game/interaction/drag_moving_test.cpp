@@ -173,11 +173,17 @@ TEST_F(DragTest, AChildColliderHandsEveryTouchToItsParent) {
     SceneObject* handle = W().CreateObject("Handle", p->Owner());
     handle->SetLocalPosition({1.5f, 0, 0});
     handle->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 0.5f});
+    handle->AddComponent<ObjectBottom>()->m_Center = {0, -0.25f, 0};
     auto* child = handle->AddComponent<ChildCollider>();
     Frames(1);
     ASSERT_EQ(child->m_Parent.size(), 1u);
     EXPECT_EQ(child->m_Parent[0].Get(), p);
-    EXPECT_EQ(handle->LocalPosition(), glm::vec3(1.5f, 0, 0)); // not put in depth itself
+    // Put in depth at start like any ordered object.
+    const glm::vec3 at = handle->Position();
+    EXPECT_NEAR(at.x, p->Owner()->Position().x + 1.5f, 1e-5f);
+    EXPECT_NEAR(at.y, p->Owner()->Position().y, 1e-5f);
+    const engine::Rect r = test::FloorRect(0);
+    EXPECT_FLOAT_EQ(at.z, DepthOf((at.x - r.x) / r.width, (at.y - 0.25f - r.y) / r.height, ZLayer::Idle));
 
     const glm::vec2 finger = m_House.Screen(handle->Position());
     R().TouchDown(0, finger);
