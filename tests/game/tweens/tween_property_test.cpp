@@ -8,10 +8,12 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "game/interaction/moving_object.h"
 #include "game/tweens/tween_position_x.h"
 #include "game/tweens/tween_position_y_no_order.h"
 #include "game/tweens/tween_sprite_color.h"
 #include "game/tweens/tween_sprite_fill.h"
+#include "game/tweens/tween_start_drag_offset.h"
 #include "game/tweens/tween_text_color.h"
 #include "game/tweens/tween_text_number.h"
 #include "game/tweens/tween_trail_witdth.h"
@@ -162,6 +164,31 @@ TEST_F(TweenGameTest, LocalYTweenMovesOnlyLocalY) {
     t->to = -1;
     Frames(31);
     EXPECT_EQ(cam->LocalPosition(), glm::vec3(1, -1, -10));
+}
+
+TEST_F(TweenGameTest, DragOffsetMovesEveryMoverOfTheObjectAndReadsTheFirst) {
+    SceneObject* o = W().CreateObject("Hat");
+    EXPECT_EQ(TweenStartDragOffset::Begin(o, 1, glm::vec3(1))->from, glm::vec3(0)) << "no mover reads as 0";
+    auto* first = o->AddComponent<MovingObject>();
+    auto* second = o->AddComponent<MovingObject>();
+    first->m_StartDragOffset = {1, 2, 0};
+    second->m_StartDragOffset = {9, 9, 9};
+
+    auto* t = TweenStartDragOffset::Begin(o, 1, glm::vec3(3, 2, 0));
+    EXPECT_EQ(t->from, glm::vec3(1, 2, 0)) << "from the first mover";
+    EXPECT_EQ(t->method, TweenMethod::Linear);
+    Frames(30);
+    EXPECT_NEAR(first->m_StartDragOffset.x, 2, 1e-4f);
+    EXPECT_EQ(first->m_StartDragOffset, second->m_StartDragOffset);
+
+    // The two-value begin eases out: past the middle of the offsets at half time.
+    t = TweenStartDragOffset::Begin(o, 1, glm::vec3(0), glm::vec3(0, 1, 0));
+    EXPECT_EQ(t->method, TweenMethod::EaseOut);
+    Frames(30);
+    EXPECT_NEAR(second->m_StartDragOffset.y, 0.707107f, 1e-4f);
+    Frames(31);
+    EXPECT_EQ(first->m_StartDragOffset, glm::vec3(0, 1, 0));
+    EXPECT_EQ(second->m_StartDragOffset, glm::vec3(0, 1, 0));
 }
 
 TEST_F(TweenGameTest, ZeroDurationBeginsApplyTheEndAtOnce) {
