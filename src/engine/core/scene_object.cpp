@@ -24,6 +24,7 @@ void SceneObject::SetLayer(int layer) {
         std::fprintf(stderr, "SceneObject::SetLayer: layer %d of \"%s\" is outside 0..31\n", layer, m_Name.c_str());
         std::abort();
     }
+    if (layer != m_Layer) ++s_ChangeEpoch;
     m_Layer = layer;
 }
 
@@ -176,6 +177,7 @@ SceneObject* SceneObject::Root() {
 
 void SceneObject::MarkPoseDirty() {
     ++m_PoseVersion;
+    ++s_ChangeEpoch;
     if (m_PoseDirty) {
         // Already dirty: its subtree was marked then, but versions must still move.
         for (auto& c : m_Children) c->MarkPoseDirty();

@@ -76,6 +76,10 @@ public:
     glm::vec3 TransformDirection(const glm::vec3& d) const;
     /// Bumped on every change of this object's world pose (lets caches skip work).
     uint32_t PoseVersion() const { return m_PoseVersion; }
+    /// Bumped on any object's pose or layer change (and by collider shape edits), so a cache over many
+    /// objects can tell at once that nothing moved since it last looked.
+    static uint64_t ChangeEpoch() { return s_ChangeEpoch; }
+    static void NoteChange() { ++s_ChangeEpoch; }
 
     // ---- components -----------------------------------------------------------------------------
     template <class T> T* AddComponent();
@@ -116,6 +120,7 @@ private:
     mutable glm::mat4 m_LocalToWorld{1};
     mutable bool m_PoseDirty = true;
     uint32_t m_PoseVersion = 0;
+    static inline uint64_t s_ChangeEpoch = 1;
 };
 
 // ---- template definitions ------------------------------------------------------------------------

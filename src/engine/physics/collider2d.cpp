@@ -45,6 +45,7 @@ void Collider2D::SetTrigger(bool trigger) {
 void Collider2D::MarkShapeDirty() {
     m_PiecesDirty = true;
     m_ShapeDirty = true;
+    SceneObject::NoteChange();
 }
 
 const std::vector<ShapePiece>& Collider2D::Pieces() const {

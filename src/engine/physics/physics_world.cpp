@@ -161,6 +161,7 @@ bool PhysicsWorld::GetLayerCollision(int a, int b) const {
 void PhysicsWorld::OnRigidbodyChanged(int delta) {
     m_RigidbodyCount += delta;
     ++m_RigidbodyEpoch;
+    SceneObject::NoteChange();
 }
 
 void PhysicsWorld::OnSceneClear(World&) {
@@ -252,6 +253,10 @@ void PhysicsWorld::SyncCollider(Collider2D* c) {
 }
 
 void PhysicsWorld::SyncTransforms() {
+    // Queries come many times a frame (every fall casts three rays); most find nothing moved.
+    const uint64_t epoch = SceneObject::ChangeEpoch();
+    if (epoch == m_SyncedEpoch) return;
+    m_SyncedEpoch = epoch;
     for (Collider2D* c : m_Colliders) {
         const SceneObject* o = c->Owner();
         if (c->m_SeenPose != o->PoseVersion() || c->m_SeenLayer != o->Layer() || c->m_ShapeDirty ||

@@ -155,6 +155,7 @@ private:
     bool m_Clearing = false; // the scene is being cleared: no trigger calls
     int m_RigidbodyCount = 0;
     uint32_t m_RigidbodyEpoch = 1;
+    uint64_t m_SyncedEpoch = 0; // the scene change epoch SyncTransforms last caught up with
     uint32_t m_RemovalEpoch = 0; // bumps when a collider leaves, so a dispatch loop re-checks its pointers
     uint64_t m_StepIndex = 0;
 
