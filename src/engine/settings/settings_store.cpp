@@ -1,13 +1,5 @@
 #include "engine/settings/settings_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <SDL.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,36 +10,6 @@
 
 namespace engine {
 namespace fs = std::filesystem;
-
-namespace {
-std::string& DataFolderRef() {
-    static std::string folder;
-    return folder;
-}
-} // namespace
-
-const std::string& DataFolder() {
-    std::string& f = DataFolderRef();
-    if (f.empty()) {
-        if (const char* env = std::getenv("KIVO_DATA_DIR"); env && *env) {
-            f = env;
-        } else if (char* p = SDL_GetPrefPath("Kivo", "KivoHouse")) {
-            f = p;
-            SDL_free(p);
-        } else {
-            f = (fs::temp_directory_path() / "kivo-house").string();
-        }
-        std::error_code ec;
-        fs::create_directories(f, ec);
-    }
-    return f;
-}
-
-void SetDataFolder(std::string path) {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    DataFolderRef() = std::move(path);
-}
 
 SettingsStore& SettingsStore::Instance() {
     static SettingsStore store;
@@ -145,40 +107,10 @@ bool SettingsStore::Save() {
         }
     }
     const std::string text = nlohmann::json{{"version", 1}, {"values", values}}.dump(1);
-    const std::string tmp = m_Path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        LogWarning("Settings could not be saved to " + tmp + ": " + std::strerror(errno));
+    std::string error;
+    if (!WriteFileAtomic(m_Path, text, &error)) {
+        LogWarning("Settings could not be saved (" + error + "); the previous file is kept");
         return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            LogWarning("Settings could not be saved to " + tmp + ": " + std::strerror(errno));
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += (size_t)n;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        LogWarning("Settings could not be flushed to " + tmp + ": " + std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), m_Path.c_str()) != 0) {
-        LogWarning("Settings could not replace " + m_Path + ": " + std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    std::string dir = fs::path(m_Path).parent_path().string();
-    if (dir.empty()) dir = ".";
-    if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
     }
     return true;
 }

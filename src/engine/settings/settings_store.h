@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/user_files.h" // DataFolder()
+
 namespace engine {
 
 class SettingsStore {
@@ -41,9 +43,5 @@ private:
     std::map<std::string, Value, std::less<>> m_Values;
     std::string m_Path;
 };
-
-/// The user data folder (created if missing). Tests and runs can point it elsewhere.
-const std::string& DataFolder();
-void SetDataFolder(std::string path);
 
 } // namespace engine
