@@ -150,6 +150,15 @@ std::shared_ptr<Texture2D> Texture2D::FromImage(const std::string& name, Image i
     return tex;
 }
 
+std::shared_ptr<Texture2D> Texture2D::FromEncoded(const std::string& name, std::span<const uint8_t> encoded,
+                                                  std::string_view label) {
+    std::string error;
+    if (auto image = DecodeImage(encoded, label.empty() ? std::string_view(name) : label, &error))
+        return FromImage(name, std::move(*image));
+    LogWarning(error + "; drawing a magenta placeholder instead");
+    return Placeholder(name);
+}
+
 std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path, const std::string& name) {
     std::string error;
     if (auto image = LoadImageFile(path, &error)) {
@@ -173,6 +182,18 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& name) {
         return Placeholder(name);
     }
     return LoadFile(path, name);
+}
+
+bool Texture2D::LoadImage(std::span<const uint8_t> encoded, std::string_view label) {
+    std::string error;
+    auto image = DecodeImage(encoded, label.empty() ? std::string_view(m_Name) : label, &error);
+    if (!image) {
+        LogWarning(error + "; the texture keeps its pixels");
+        return false;
+    }
+    m_IsPlaceholder = false;
+    SetImage(std::move(*image));
+    return true;
 }
 
 void Texture2D::SetImage(Image image) {
@@ -251,6 +272,11 @@ std::shared_ptr<Sprite> Sprite::Create(const std::string& name, std::shared_ptr<
 std::shared_ptr<Sprite> Sprite::Create(const std::string& name, Image image, glm::vec2 pivot,
                                        float pixelsPerUnit) {
     return Create(name, Texture2D::FromImage(name, std::move(image)), Rect{}, pivot, pixelsPerUnit);
+}
+
+std::shared_ptr<Sprite> Sprite::FromEncoded(const std::string& name, std::span<const uint8_t> encoded,
+                                            glm::vec2 pivot, float pixelsPerUnit, std::string_view label) {
+    return Create(name, Texture2D::FromEncoded(name, encoded, label), Rect{}, pivot, pixelsPerUnit);
 }
 
 std::shared_ptr<Sprite> Sprite::Load(const std::string& name) {

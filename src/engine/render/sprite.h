@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -42,6 +44,10 @@ public:
     static std::shared_ptr<Texture2D> Load(const std::string& name);
     /// Decodes a file by path; on failure warns (naming the file) and gives the placeholder.
     static std::shared_ptr<Texture2D> LoadFile(const std::string& path, const std::string& name);
+    /// Decodes a PNG or JPEG held in memory (a download, a user file). Broken bytes log one warning
+    /// naming `label` (empty: `name`) and give the placeholder: never null, check IsPlaceholder().
+    static std::shared_ptr<Texture2D> FromEncoded(const std::string& name, std::span<const uint8_t> encoded,
+                                                  std::string_view label = {});
     /// A texture of code-made pixels. An empty image gives the placeholder, with a warning.
     static std::shared_ptr<Texture2D> FromImage(const std::string& name, Image image);
     /// The 16x16 magenta stand-in, without a warning.
@@ -55,6 +61,9 @@ public:
     /// The file it came from; empty for textures made in code.
     const std::string& Path() const { return m_Path; }
 
+    /// Replaces the pixels with a decoded PNG or JPEG. Broken bytes log one warning naming `label`
+    /// (empty: the texture's name), return false and keep the pixels it had.
+    bool LoadImage(std::span<const uint8_t> encoded, std::string_view label = {});
     /// Replaces the pixels; the device copy is refreshed on the next draw.
     void SetImage(Image image);
     /// Pixel (x, y) with y up from the bottom row, as texture coordinates count; outside gives clear.
@@ -99,6 +108,12 @@ public:
     static std::shared_ptr<Sprite> Create(const std::string& name, Image image,
                                           glm::vec2 pivot = kDefaultPivot,
                                           float pixelsPerUnit = kDefaultPixelsPerUnit);
+    /// A sprite of the whole of a decoded PNG or JPEG; broken bytes log one warning naming `label`
+    /// (empty: `name`) and give the placeholder sprite.
+    static std::shared_ptr<Sprite> FromEncoded(const std::string& name, std::span<const uint8_t> encoded,
+                                               glm::vec2 pivot = kDefaultPivot,
+                                               float pixelsPerUnit = kDefaultPixelsPerUnit,
+                                               std::string_view label = {});
     /// The sprite asset `name` as the loader builds it (manifest, file). Never null.
     static std::shared_ptr<Sprite> Load(const std::string& name);
 

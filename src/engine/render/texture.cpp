@@ -107,6 +107,17 @@ std::unique_ptr<Texture> Texture::LoadPng(GfxDevice& device, const std::string& 
     return tex;
 }
 
+std::unique_ptr<Texture> Texture::FromEncoded(GfxDevice& device, const std::string& label,
+                                              std::span<const uint8_t> encoded) {
+    std::string error;
+    if (auto image = DecodeImage(encoded, label, &error)) {
+        auto tex = Create(device, label, image->width, image->height, image->pixels.data(), false, &error);
+        if (tex) return tex;
+    }
+    if (device.FirstFailure(label)) LogWarning(error + "; drawing a magenta placeholder instead");
+    return Placeholder(device, label);
+}
+
 std::unique_ptr<Texture> Texture::FromImage(GfxDevice& device, const std::string& name, const Image& image) {
     return FromPixels(device, name, image.width, image.height, image.pixels);
 }

@@ -39,6 +39,10 @@ public:
     /// Loads a PNG. A missing or broken file logs one warning per path and per device, and gives a
     /// 16x16 magenta placeholder named after the file.
     static std::unique_ptr<Texture> LoadPng(GfxDevice& device, const std::string& path);
+    /// Decodes a PNG or JPEG held in memory, named `label` (its Name(), and the word the warning uses).
+    /// Broken bytes log one warning per label and per device and give the placeholder.
+    static std::unique_ptr<Texture> FromEncoded(GfxDevice& device, const std::string& label,
+                                                std::span<const uint8_t> encoded);
     /// Uploads an RGBA8 image. An empty or oversized image gives the placeholder, with a warning.
     static std::unique_ptr<Texture> FromImage(GfxDevice& device, const std::string& name, const Image& image);
     /// Uploads `width * height * 4` bytes of RGBA8. A short buffer gives the placeholder, with a warning.
