@@ -16,6 +16,7 @@
 #include "engine/platform/headless.h"
 #include "engine/platform/scenario.h"
 #include "engine/platform/sdl_input.h"
+#include "engine/platform/url_opener.h"
 #include "engine/render/camera.h"
 #include "engine/render/gfx.h"
 #include "engine/render/render_module.h"
@@ -204,6 +205,8 @@ int RunWindowed(const Options& o) {
     int status = 0;
     {
         auto gfx = GfxDevice::CreateWindowed(win, true);
+        DesktopUrlOpener links; // a player is at the window: links go to the browser
+        UrlOpener* linksBefore = SetUrlOpener(&links);
         World w;
         w.MakeCurrent();
         w.AddModule<AudioModule>(false);
@@ -250,6 +253,7 @@ int RunWindowed(const Options& o) {
             }
         }
         SettingsStore::Instance().Save();
+        SetUrlOpener(linksBefore);
     }
     SDL_DestroyWindow(win);
     SDL_Quit();

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/platform/user_files.h"
 #include "engine/settings/settings_store.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opt
         m_DataFolder = m_Options.dataFolder;
     }
     SetDataFolder(m_DataFolder);
+    m_LinksBefore = SetUrlOpener(&m_Links);
     SettingsStore::Instance().Open((fs::path(m_DataFolder) / "settings.json").string());
     m_World = std::make_unique<World>();
     m_World->MakeCurrent();
@@ -35,6 +37,7 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opt
 
 HeadlessRuntime::~HeadlessRuntime() {
     m_World.reset();
+    if (&CurrentUrlOpener() == &m_Links) SetUrlOpener(m_LinksBefore);
     if (m_OwnsDataFolder) {
         std::error_code ec;
         fs::remove_all(m_DataFolder, ec);

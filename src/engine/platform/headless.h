@@ -1,12 +1,13 @@
 #pragma once
 // Headless runtime: a world stepped with a fixed frame time, no window, no audio device, a temporary
-// data folder and the captured log. Tests and the scenario runner drive the game through it.
+// data folder, the captured log and recorded links. Tests and the scenario runner drive the game through it.
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/platform/url_opener.h"
 
 namespace engine {
 
@@ -27,6 +28,8 @@ public:
     World& GetWorld() { return *m_World; }
     const HeadlessOptions& Options() const { return m_Options; }
     const std::string& DataFolderPath() const { return m_DataFolder; }
+    /// Links the game asked to open while this runtime is current; nothing reaches a browser.
+    RecordingUrlOpener& Links() { return m_Links; }
 
     void StepFrame();
     void StepFrames(int n);
@@ -44,6 +47,8 @@ private:
     HeadlessOptions m_Options;
     std::string m_DataFolder;
     bool m_OwnsDataFolder = false;
+    RecordingUrlOpener m_Links;
+    UrlOpener* m_LinksBefore = nullptr;
     std::unique_ptr<World> m_World;
 };
 
