@@ -8,7 +8,7 @@ PKGS=(
   libbox2d-dev libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth
+  xvfb xauth openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do
