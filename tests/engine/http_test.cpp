@@ -121,8 +121,20 @@ private:
 
 class Client : public Component {};
 
+// A slow request with a callback counter and a routine awaiting it.
+struct WatchedRequest {
+    int calls = 0;
+    int64_t resumed = -1;
+    std::string body;
+    HttpRequest r;
+};
+
 class HttpTest : public HeadlessTest {
 protected:
+    /// Sends a slow request owned by `owner`, counting its callbacks in `w` and awaited by a routine
+    /// of the owner that writes `w.resumed` and `w.body`; returns once the server has it in hand.
+    void SendSlowWatched(Component* owner, WatchedRequest& w);
+
     void TearDown() override {
         // The world first: closing curl's connections lets the server's threads end at once.
         m_Server.ReleaseSlow();
@@ -321,16 +333,17 @@ TEST_F(HttpTest, AwaitingRoutineResumesInTheFrameThatFindsTheAnswer) {
     EXPECT_EQ(again, Time::FrameCount());
 }
 
+void HttpTest::SendSlowWatched(Component* owner, WatchedRequest& w) {
+    w.r = Http().Send(HttpRequestDef::Get(m_Server.Url("/slow")), owner,
+                      [&w](const HttpRequest&) { ++w.calls; });
+    owner->StartRoutine(AwaitRequest(w.r, &w.resumed, &w.body));
+    ASSERT_TRUE(StepUntil([&] { return m_Server.SlowHits() == 1; })) << "the request is in flight";
+}
+
 TEST_F(HttpTest, DestroyedOwnerCancelsTheRequestAndIsNeverCalledBack) {
     SceneObject* o = W().CreateObject("Client");
-    auto* c = o->AddComponent<Client>();
-    int calls = 0;
-    int64_t resumed = -1;
-    std::string body;
-    HttpRequest r =
-        Http().Send(HttpRequestDef::Get(m_Server.Url("/slow")), c, [&](const HttpRequest&) { ++calls; });
-    c->StartRoutine(AwaitRequest(r, &resumed, &body));
-    ASSERT_TRUE(StepUntil([&] { return m_Server.SlowHits() == 1; })) << "the request is in flight";
+    WatchedRequest w;
+    SendSlowWatched(o->AddComponent<Client>(), w);
 
     Destroy(o);
     Frames(1); // the object goes at the end of this frame
@@ -338,36 +351,31 @@ TEST_F(HttpTest, DestroyedOwnerCancelsTheRequestAndIsNeverCalledBack) {
     ASSERT_TRUE(StepUntil([&] { return Http().InFlightCount() == 0; }));
     Idle(20); // time for an answer that must not be delivered
 
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(resumed, -1);
-    EXPECT_TRUE(r.IsDone());
-    EXPECT_EQ(r.Failure(), HttpFailure::Cancelled);
-    EXPECT_EQ(r.Error(), "Cancelled: its owner was destroyed");
-    EXPECT_EQ(r.Status(), 0);
-    EXPECT_TRUE(r.Body().empty());
+    EXPECT_EQ(w.calls, 0);
+    EXPECT_EQ(w.resumed, -1);
+    EXPECT_TRUE(w.r.IsDone());
+    EXPECT_EQ(w.r.Failure(), HttpFailure::Cancelled);
+    EXPECT_EQ(w.r.Error(), "Cancelled: its owner was destroyed");
+    EXPECT_EQ(w.r.Status(), 0);
+    EXPECT_TRUE(w.r.Body().empty());
 }
 
 TEST_F(HttpTest, CancelEndsTheRequestAtOnceWithoutACallback) {
-    auto* c = W().CreateObject("Client")->AddComponent<Client>();
-    int calls = 0;
-    int64_t resumed = -1;
-    std::string body;
-    HttpRequest r =
-        Http().Send(HttpRequestDef::Get(m_Server.Url("/slow")), c, [&](const HttpRequest&) { ++calls; });
-    c->StartRoutine(AwaitRequest(r, &resumed, &body));
-    ASSERT_TRUE(StepUntil([&] { return m_Server.SlowHits() == 1; }));
+    WatchedRequest w;
+    SendSlowWatched(W().CreateObject("Client")->AddComponent<Client>(), w);
+    HttpRequest& r = w.r;
 
     r.Cancel();
     EXPECT_TRUE(r.IsDone());
     EXPECT_EQ(r.Failure(), HttpFailure::Cancelled);
     EXPECT_EQ(r.Error(), "Cancelled");
     Frames(1);
-    EXPECT_EQ(resumed, Time::FrameCount()) << "a routine waiting on it goes on";
+    EXPECT_EQ(w.resumed, Time::FrameCount()) << "a routine waiting on it goes on";
     EXPECT_EQ(Http().InFlightCount(), 0);
     m_Server.ReleaseSlow();
     Idle(20);
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(body, "");
+    EXPECT_EQ(w.calls, 0);
+    EXPECT_EQ(w.body, "");
 }
 
 TEST_F(HttpTest, SeveralRequestsRunTogetherAndASlowOneHoldsNoneUp) {
