@@ -15,108 +15,57 @@
 
 #include "engine/net/http.h"
 #include "support/headless_fixture.h"
+#include "support/loopback_server.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct SeenRequest {
-    std::string method;
-    std::string path;
-    std::string body;
-    httplib::Headers headers;
-    httplib::Params params;
-};
+using loopback::SeenRequest;
 
-/// A real HTTP server on 127.0.0.1, on a port the system picks, answering from its own threads.
-class LoopbackServer {
+/// The routes these tests talk to; "/slow" answers only once released.
+class HttpTestServer : public loopback::Server {
 public:
-    explicit LoopbackServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
-        : m_Server(std::move(server)) {
-        // Idle kept-alive connections must not hold the shutdown up.
-        m_Server->set_keep_alive_timeout(1);
-        m_Server->set_tcp_nodelay(true); // no Nagle pause between a reused connection's writes
-        auto record = [this](const httplib::Request& q) {
-            std::lock_guard lock(m_Mutex);
-            m_Seen.push_back({q.method, q.path, q.body, q.headers, q.params});
-        };
-        m_Server->Get("/hello", [record](const httplib::Request& q, httplib::Response& r) {
+    explicit HttpTestServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
+        : Server(std::move(server)) {
+        auto record = [this](const httplib::Request& q) { Record(q); };
+        Routes().Get("/hello", [record](const httplib::Request& q, httplib::Response& r) {
             record(q);
             r.set_header("X-Greeting", "hi");
             r.set_content(std::string("hello\0\xff world", 13), "application/octet-stream");
         });
-        m_Server->Get(R"(/echo/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
+        Routes().Get(R"(/echo/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
             r.set_content("echo " + std::string(q.matches[1]), "text/plain");
         });
-        m_Server->Get(R"(/status/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
+        Routes().Get(R"(/status/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
             r.status = std::stoi(q.matches[1]);
             r.set_content("body of " + std::string(q.matches[1]), "text/plain");
         });
-        m_Server->Get("/redirect",
-                      [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
-        m_Server->Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
+        Routes().Get("/redirect",
+                     [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
+        Routes().Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
             r.set_redirect("file:///etc/hostname");
         });
-        m_Server->Get("/chunked", [](const httplib::Request&, httplib::Response& r) {
+        Routes().Get("/chunked", [](const httplib::Request&, httplib::Response& r) {
             r.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
                 sink.write("0123456789abcdef0123456789abcdef", 32);
                 sink.done();
                 return true;
             });
         });
-        m_Server->Post(R"(/post.*)", [record](const httplib::Request& q, httplib::Response& r) {
+        Routes().Post(R"(/post.*)", [record](const httplib::Request& q, httplib::Response& r) {
             record(q);
             r.set_content("got it", "text/plain");
         });
-        m_Server->Get("/slow", [this](const httplib::Request&, httplib::Response& r) {
-            std::unique_lock lock(m_Mutex);
-            ++m_SlowHits;
-            m_Wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_Released; });
+        Routes().Get("/slow", [this](const httplib::Request&, httplib::Response& r) {
+            Hold(std::chrono::seconds(5));
             r.set_content("slow answer", "text/plain");
         });
-        m_Port = m_Server->bind_to_any_port("127.0.0.1");
-        m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
-        // Until the accept loop runs, the small listen backlog overflows and a connect waits a whole
-        // SYN retry (a second) for its turn.
-        for (int i = 0; i < 5000 && !m_Server->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Start();
     }
-    ~LoopbackServer() {
-        ReleaseSlow();
-        m_Server->stop();
-        m_Thread.join();
-    }
-
-    std::string Url(const std::string& path, const char* scheme = "http") const {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_Port) + path;
-    }
-    int Port() const { return m_Port; }
-    void ReleaseSlow() {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Released = true;
-        }
-        m_Wake.notify_all();
-    }
-    int SlowHits() {
-        std::lock_guard lock(m_Mutex);
-        return m_SlowHits;
-    }
-    std::vector<SeenRequest> Seen() {
-        std::lock_guard lock(m_Mutex);
-        return m_Seen;
-    }
-
-private:
-    std::unique_ptr<httplib::Server> m_Server;
-    int m_Port = 0;
-    std::thread m_Thread;
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    bool m_Released = false;
-    int m_SlowHits = 0;
-    std::vector<SeenRequest> m_Seen;
+    void ReleaseSlow() { ReleaseHeld(); }
+    int SlowHits() { return HeldTotal(); }
 };
 
 class Client : public Component {};
@@ -164,7 +113,7 @@ protected:
         }
     }
 
-    LoopbackServer m_Server;
+    HttpTestServer m_Server;
 };
 
 bool ContainsNoCase(std::string hay, std::string needle) {
@@ -458,7 +407,7 @@ TEST_F(HttpTest, TlsPeersAreVerified) {
         "-subj /CN=127.0.0.1 -keyout '" +
         key + "' -out '" + cert + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a test certificate";
-    LoopbackServer tls(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
+    HttpTestServer tls(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
 
     HttpRequest r = Http().Send(HttpRequestDef::Get(tls.Url("/hello", "https")));
     ASSERT_TRUE(Finish(r));

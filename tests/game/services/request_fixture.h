@@ -18,6 +18,7 @@
 #include "engine/net/http.h"
 #include "game/services/universal_server_negotiator.h"
 #include "support/headless_fixture.h"
+#include "support/loopback_server.h"
 
 namespace kivo::test {
 
@@ -28,92 +29,49 @@ struct Answer {
     bool held = false;
 };
 
-struct Hit {
-    std::string method;
-    std::string path;
-    std::string body;
-    httplib::Headers headers;
-    httplib::Params params;
-};
+using Hit = loopback::SeenRequest;
 
 /// Answers GET and POST on any path with that path's script: the n-th hit gets the n-th answer, the last
 /// one repeats. Paths without a script get 404.
-class ScriptedServer {
+class ScriptedServer : public loopback::Server {
 public:
     ScriptedServer() {
-        m_Server.set_keep_alive_timeout(1);
-        m_Server.set_tcp_nodelay(true);
         auto handle = [this](const httplib::Request& q, httplib::Response& r) { Respond(q, r); };
-        m_Server.Get(".*", handle);
-        m_Server.Post(".*", handle);
-        m_Port = m_Server.bind_to_any_port("127.0.0.1");
-        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !m_Server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~ScriptedServer() {
-        ReleaseHeld();
-        m_Server.stop();
-        m_Thread.join();
-    }
-
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+        Routes().Get(".*", handle);
+        Routes().Post(".*", handle);
+        Start();
     }
 
     void Script(const std::string& path, std::vector<test::Answer> answers) {
         std::lock_guard lock(m_Mutex);
         m_Scripts[path] = std::move(answers);
     }
-    void ReleaseHeld() {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Released = true;
-        }
-        m_Wake.notify_all();
-    }
     std::vector<Hit> Hits(const std::string& path) {
-        std::lock_guard lock(m_Mutex);
         std::vector<Hit> out;
-        for (const Hit& h : m_Hits)
-            if (h.path == path) out.push_back(h);
+        for (Hit& h : Seen())
+            if (h.path == path) out.push_back(std::move(h));
         return out;
-    }
-    int HeldNow() {
-        std::lock_guard lock(m_Mutex);
-        return m_Held;
     }
 
 private:
     void Respond(const httplib::Request& q, httplib::Response& r) {
-        std::unique_lock lock(m_Mutex);
-        const int n =
-            int(std::count_if(m_Hits.begin(), m_Hits.end(), [&](const Hit& h) { return h.path == q.path; }));
-        m_Hits.push_back({q.method, q.path, q.body, q.headers, q.params});
-        auto it = m_Scripts.find(q.path);
-        if (it == m_Scripts.end() || it->second.empty()) {
-            r.status = 404;
-            return;
+        const int n = Record(q);
+        test::Answer a;
+        {
+            std::lock_guard lock(m_Mutex);
+            auto it = m_Scripts.find(q.path);
+            if (it == m_Scripts.end() || it->second.empty()) {
+                r.status = 404;
+                return;
+            }
+            a = it->second[std::min<size_t>(size_t(n), it->second.size() - 1)];
         }
-        const test::Answer a = it->second[std::min<size_t>(size_t(n), it->second.size() - 1)];
-        if (a.held) {
-            ++m_Held;
-            m_Wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_Released; });
-            --m_Held;
-        }
+        if (a.held) Hold();
         r.status = a.status;
         r.set_content(a.body, "application/octet-stream");
     }
 
-    httplib::Server m_Server;
-    int m_Port = 0;
-    std::thread m_Thread;
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    bool m_Released = false;
-    int m_Held = 0;
     std::map<std::string, std::vector<test::Answer>> m_Scripts;
-    std::vector<Hit> m_Hits;
 };
 
 /// A runner that notes every outcome and every Retry call, with the game time it came at.
