@@ -822,11 +822,70 @@ def debug_overlay():
     ])
 
 
+# The grown-ups gate. A child who cannot read yet cannot answer; a grown-up can. Answers are two
+# digits from 1 to 9 (there is no 0 key).
+GATE_NUMBERS = [('forty-seven', '47'), ('eighty-three', '83'), ('twenty-nine', '29'), ('sixty-five', '65'),
+                ('thirty-one', '31'), ('ninety-four', '94'), ('fifty-eight', '58'), ('seventy-two', '72'),
+                ('sixteen', '16'), ('thirty-eight', '38')]
+GATE_QUESTIONS = ['To continue, tap the number %s' % words for words, _ in GATE_NUMBERS]
+GATE_ANSWERS = [digits for _, digits in GATE_NUMBERS]
+GATE_ORDER = 50                   # above the menu (0) and the house GUI (10), under the fader (100)
+GATE_BOARD = (900.0, 520.0)
+GATE_DROP = 500.0                 # the panel drops in from this far above
+GATE_KEY, GATE_KEY_STEP = 114.0, 130.0
+GATE_KEYPAD_X = 215.0             # the keypad's middle column
+GATE_LEFT_X = -GATE_KEYPAD_X      # the question column
+GATE_CLOSE = (436.0, 246.0)
+
+
+def gate_key_pos(n):
+    """Canvas point of digit key n (1..9): rows 1-2-3 on top, like a phone."""
+    row, col = divmod(n - 1, 3)
+    return (GATE_KEYPAD_X + (col - 1) * GATE_KEY_STEP, (1 - row) * GATE_KEY_STEP)
+
+
+def parental_gate():
+    for a in GATE_ANSWERS:
+        if len(a) != 2 or any(ch not in '123456789' for ch in a):
+            raise SystemExit('a gate answer must be two digits from 1 to 9: ' + a)
+    ink = '#5b4636'
+    keys = [ui(str(n), rect(pos=gate_key_pos(n), size=(GATE_KEY, GATE_KEY)), [
+        image('gui/gate_key'), comp('Button'), comp('EventTrigger'), scale_tween(0.1),
+    ], [
+        ui('Label', rect(pos=(0, 3), size=(GATE_KEY, GATE_KEY)), [text(str(n), 54, ink)]),
+    ]) for n in range(1, 10)]
+    question = comp('Text', m_Text='', m_FontSize=34, m_Color=ink, m_Alignment=4, m_FontStyle=1,
+                    m_HorizontalOverflow=0, m_VerticalOverflow=1, m_LineSpacing=1.1, m_RaycastTarget=False)
+    panel = ui('Panel', rect((0, 0), (0, GATE_DROP), (0, 0), anchor_max=(1, 1)), [
+        comp('TweenAnchoredPosition', enabled=False, duration=0.4, method=2,
+             **{'from': [0, GATE_DROP, 0], 'to': [0, 0, 0]}),
+    ], [
+        # stretches GATE_DROP further down, so the screen stays dimmed while the panel slides
+        ui('BackgroundBack', rect((0, 0), (0, -GATE_DROP / 2 - 10), (40, GATE_DROP + 40), anchor_max=(1, 1)), [
+            image(None, [0.23, 0.16, 0.12, 0.55]), comp('Button'),
+        ]),
+        ui('Board', rect(size=GATE_BOARD), [image('gui/gate_panel')]),
+        ui('Lock', rect(pos=(GATE_LEFT_X, 172), size=(96, 96)), [image('gui/gate_lock', raycast=False)]),
+        ui('QuestionText', rect(pos=(GATE_LEFT_X, 30), size=(380, 170)), [question]),
+        ui('AnswerSlot', rect(pos=(GATE_LEFT_X, -150), size=(240, 110)), [image('gui/gate_answer', raycast=False)]),
+        ui('AnswerText', rect(pos=(GATE_LEFT_X, -147), size=(240, 110)), [text('', 64, ink)]),
+    ] + keys + [
+        ui('Back', rect(pos=GATE_CLOSE, size=(92, 92)), [
+            image('gui/gate_close'), comp('Button'), comp('EventTrigger'), scale_tween(0.1),
+        ]),
+    ], active=False)
+    return obj('ParentalGate', [
+        comp('KidLock', m_Questions=GATE_QUESTIONS, m_Answers=GATE_ANSWERS, m_PressSound='PickPlastic'),
+        comp('AudioSource', m_PlayOnAwake=False),
+        comp('Canvas', m_SortingOrder=GATE_ORDER),
+    ], [panel])
+
+
 def game_scene():
     roots = [fader(), menu(), house()]
     if 'KidLock' in REGISTERED:
         # the grown-ups gate; the back key asks it whether it is open
-        roots.append(obj('ParentalGate', [comp('KidLock')]))
+        roots.append(parental_gate())
     return {'objects': roots + [debug_overlay()]}
 
 

@@ -116,6 +116,39 @@ def gui():
     write('gui/panel', 200, 200, b)
     write('gui/fade', 8, 8, [rect(0, 0, 8, 8, 0, '#ffffff', False)])
 
+def gate():
+    """The parental gate: a calm board for grown-ups, purple like the grown-ups button. The
+    question, the typed digits and the digits on the keys are texts drawn on top."""
+    W, Hh = 900, 520
+    face = WHITE
+    b = [rect(4, 10, W - 8, Hh - 14, 44, dark(WALL_CREAM, 0.85)), rect(4, 4, W - 8, Hh - 14, 44, face),
+         rect(18, 18, W - 36, Hh - 42, 32, 'none', light(PURPLE, 0.55), 4)]
+    # the keypad sits on a soft purple field on the right half
+    b.append(rect(462, 34, 406, 446, 28, light(PURPLE, 0.8), False))
+    b.append(path('M440 64 V450', 'none', light(PURPLE, 0.55), 4, 'stroke-dasharray="2 14"'))
+    write('gui/gate_panel', W, Hh, b)
+    # a key: a round cream button with a purple rim
+    b = [circle(60, 63, 54, dark(PURPLE, 0.8)), circle(60, 57, 52, light(PURPLE, 0.25), False),
+         circle(60, 57, 44, WHITE, False), circle(60, 57, 44, 'none', dark(light(PURPLE, 0.25), 0.9), 3),
+         path('M30 40 A36 36 0 0 1 56 21', 'none', '#ffffff', 7, 'opacity="0.9"'),
+         circle(60, 60, 54)]
+    write('gui/gate_key', 120, 120, b)
+    # where the typed digits show: a sunken slot
+    W, Hh = 240, 110
+    slot = light(PURPLE, 0.85)
+    b = [rect(4, 4, W - 8, Hh - 8, 28, dark(slot, 0.9)), rect(6, 14, W - 12, Hh - 20, 24, slot, False),
+         rect(4, 4, W - 8, Hh - 8, 28)]
+    write('gui/gate_answer', W, Hh, b)
+    # the close button: a red round button with a cross
+    b = round_button(RED) + chunky('M42 39 L78 75 M78 39 L42 75', WHITE, 12)
+    write('gui/gate_close', 120, 120, b)
+    # a padlock to say "for grown-ups" without words
+    b = [path('M36 58 V40 A24 24 0 0 1 84 40 V58', 'none', O, 22), path('M36 58 V40 A24 24 0 0 1 84 40 V58', 'none', light(PURPLE, 0.6), 12),
+         rect(20, 54, 80, 60, 16, dark(PURPLE, 0.8)), rect(20, 52, 80, 56, 16, PURPLE),
+         hi(36, 64, 9, 4, -20, 0.5), circle(60, 76, 9, WHITE, False), rect(56, 78, 8, 18, 4, WHITE, False)]
+    write('gui/gate_lock', 120, 120, b)
+
+
 # ---------------------------------------------------------------- title
 
 
@@ -436,6 +469,6 @@ def exterior():
 
 
 if __name__ == '__main__':
-    elevator(); gui()
+    elevator(); gui(); gate()
     car('car_red', RED, 'heart'); car('car_blue', BLUE, 'rack'); car('car_yellow', YELLOW, 'stripe')
     wheel(); play_button(); grownups(); moreapps(); back_arrows(); level_entry(); badge(); logo(); title_background(); sky(); exterior()
