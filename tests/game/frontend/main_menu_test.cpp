@@ -18,7 +18,7 @@
 #include "game/core/app.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/main_menu_extras.h"
-#include "support/headless_fixture.h"
+#include "support/game_scene_fixture.h"
 
 namespace kivo {
 namespace {
@@ -28,22 +28,12 @@ using engine::SceneObject;
 constexpr const char* kChoiceLog = "加载关卡！！ 当前层级序号：";
 
 /// The real play scene, as the player meets it: the menu on, the house off.
-class MenuTest : public HeadlessTest {
+class MenuTest : public GameSceneTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        engine::LogCapture::SetEcho(false);
-        engine::LogCapture::Clear();
-        App::_CanReload = false;
-        engine::AudioModule::Of(W());
-        ASSERT_TRUE(engine::SceneManager::Of(W()).LoadSceneNow("Game"));
-        Frames(2);
+        GameSceneTest::SetUp();
         m_Intro = W().Find("Menu")->GetComponent<Intro>();
         ASSERT_NE(m_Intro, nullptr);
-    }
-    void TearDown() override {
-        App::_CanReload = false;
-        HeadlessTest::TearDown();
     }
 
     SceneObject* Obj(const std::string& path) {
@@ -53,15 +43,6 @@ protected:
     }
     SceneObject* Gui(const std::string& path) { return Obj("Menu/GUI/" + path); }
     void Press(const std::string& path) { Gui(path)->GetComponent<engine::Button>()->Press(); }
-    /// A finger down and up on the middle of a UI element.
-    void Tap(SceneObject* o) {
-        const engine::Rect r = engine::RectTransform::Of(o)->ScreenRect();
-        const glm::vec2 c(r.x + r.width / 2, r.y + r.height / 2);
-        R().TouchDown(0, c);
-        Frames(2);
-        R().TouchUp(0, c);
-        Frames(1);
-    }
     void Seconds(float s) { R().StepSeconds(s); }
     CameraControll* Control() { return Obj("House/App/CameraControll")->GetComponent<CameraControll>(); }
     SceneObject* MainCamera() { return Obj("House/Main Camera"); }

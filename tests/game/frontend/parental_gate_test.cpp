@@ -20,6 +20,7 @@
 #include "game/core/fader.h"
 #include "game/frontend/parental_gate.h"
 #include "game/interaction/test_house.h"
+#include "support/game_scene_fixture.h"
 #include "support/headless_fixture.h"
 
 namespace kivo {
@@ -368,31 +369,17 @@ TEST_F(GateInTheHouseTest, KeysClickWithTheHouseSound) {
 
 // ---- the real play scene ------------------------------------------------------------------------
 
-class GateSceneTest : public HeadlessTest {
+class GateSceneTest : public GameSceneTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        engine::LogCapture::SetEcho(false);
-        engine::LogCapture::Clear();
-        App::_CanReload = false;
-        engine::AudioModule::Of(W());
-        ASSERT_TRUE(engine::SceneManager::Of(W()).LoadSceneNow("Game"));
-        Frames(2);
+        GameSceneTest::SetUp();
         m_Gate = KidLock::_Instance;
         ASSERT_NE(m_Gate, nullptr);
         ASSERT_EQ(m_Gate->Owner()->Path(), "ParentalGate");
         KidLock::Seed(3);
     }
-    void TearDown() override {
-        App::_CanReload = false;
-        HeadlessTest::TearDown();
-    }
     SceneObject* ScenePanel() { return W().Find("ParentalGate/Panel"); }
     SceneObject* Child(const std::string& path) { return W().Find("ParentalGate/Panel/" + path); }
-    glm::vec2 ScreenPoint(SceneObject* o) {
-        const engine::Rect r = engine::RectTransform::Of(o)->ScreenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
 
     KidLock* m_Gate = nullptr;
 };
