@@ -171,6 +171,8 @@ void LocalizedText::Translate(std::string_view language) {
     LanguageManager& manager = LanguageManager::Instance();
     if (!language.empty()) manager.ChangeLanguage(language);
     manager.ChangeLanguage(Language::GetLang());
+    // Callers may translate before this text's first frame (its panel still hidden).
+    if (!m_Text) m_Text = GetComponent<engine::Text>();
     if (engine::Text* text = m_Text.Get()) {
         std::string value = manager.GetTextValue(m_TextKey);
         if (m_UseBold) value = "<b>" + value + "</b>";
