@@ -881,11 +881,52 @@ def parental_gate():
     ], [panel])
 
 
+# The rate prompt. The store and feedback addresses are deployment settings; these are placeholders.
+RATE_ORDER = 30                   # above the house GUI (10), under the gate (50) that its answers open
+RATE_BOARD = (760.0, 440.0)
+RATE_ANSWER = (240.0, 110.0)
+RATE_ANSWER_X, RATE_ANSWER_Y = 150.0, -112.0
+RATE_URLS = {'m_FeedbackURL': 'https://kivo.example.com/feedback',
+             'm_RateAndroidURL': 'https://play.example.com/store/apps/details?id=house.kivo',
+             'm_RateAmazonURL': 'https://amazon.example.com/apps/house.kivo'}
+
+
+def rate_and_review():
+    ink = '#5b4636'
+    step = 'RateAndReview/Canvas/Rate step 1/'
+
+    def answer(name, x, sprite_name, key):
+        return ui(name, rect(pos=(x, RATE_ANSWER_Y), size=RATE_ANSWER), [image(sprite_name), comp('Button')], [
+            ui('Label', rect(pos=(0, 4), size=RATE_ANSWER), [text('', 44, '#fffaf1'),
+                                                              comp('LocalizedText', m_TextKey=key)]),
+        ])
+
+    question = comp('Text', m_Text='', m_FontSize=44, m_Color=ink, m_Alignment=4, m_FontStyle=1,
+                    m_HorizontalOverflow=0, m_VerticalOverflow=1, m_LineSpacing=1.1, m_RaycastTarget=False)
+    panel = ui('Rate step 1', rect(pos=(0, -10), size=RATE_BOARD), [image('gui/rate_panel'), scale_tween(0.3, 2)], [
+        ui('Heart', rect(pos=(0, RATE_BOARD[1] / 2 - 6), size=(120, 120)), [image('gui/rate_heart', raycast=False)]),
+        ui('QuestionText', rect(pos=(0, 50), size=(600, 150)), [question, comp('LocalizedText', m_TextKey='RateQuestion')]),
+        answer('YesButton', -RATE_ANSWER_X, 'gui/rate_yes', 'RateYes'),
+        answer('NoButton', RATE_ANSWER_X, 'gui/rate_no', 'RateNo'),
+    ], active=False)
+    # the darkened screen also keeps touches off the house while the question is up
+    shade = ui('Fader', stretch(), [image(None, [0, 0, 0, 0]),
+                                    comp('TweenTextColor', enabled=False, duration=0.3, method=2)], active=False)
+    texts = [step + p + '#LocalizedText' for p in ('QuestionText', 'YesButton/Label', 'NoButton/Label')]
+    return obj('RateAndReview', [
+        comp('RateAndReview', m_Root='RateAndReview', m_Amazon=False, m_TranslateText=texts, **RATE_URLS),
+    ], [
+        obj('Canvas', [comp('Canvas', m_SortingOrder=RATE_ORDER)], [shade, panel]),
+    ])
+
+
 def game_scene():
     roots = [fader(), menu(), house()]
     if 'KidLock' in REGISTERED:
         # the grown-ups gate; the back key asks it whether it is open
         roots.append(parental_gate())
+    if 'RateAndReview' in REGISTERED:
+        roots.append(rate_and_review())
     return {'objects': roots + [debug_overlay()]}
 
 

@@ -7,7 +7,7 @@ import furniture, props, house, others
 furniture.write_all()
 props.write_all()
 house.write_floors(); house.shaft_svg(); house.thumbs()
-others.elevator(); others.gui(); others.gate()
+others.elevator(); others.gui(); others.gate(); others.rate()
 others.car('car_red', lib.RED, 'heart'); others.car('car_blue', lib.BLUE, 'rack'); others.car('car_yellow', lib.YELLOW, 'stripe')
 others.wheel(); others.play_button(); others.grownups(); others.moreapps(); others.back_arrows(); others.level_entry(); others.badge(); others.logo()
 others.title_background(); others.sky(); others.exterior()

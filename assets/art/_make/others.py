@@ -149,6 +149,27 @@ def gate():
     write('gui/gate_lock', 120, 120, b)
 
 
+def rate():
+    """The rate prompt: a warm friendly board with a heart on top, a green and a coral answer
+    button. The question and the answers are texts drawn on top."""
+    W, Hh = 760, 440
+    b = [rect(4, 10, W - 8, Hh - 14, 48, dark(WALL_PINK, 0.8)), rect(4, 4, W - 8, Hh - 14, 48, WHITE),
+         rect(18, 18, W - 36, Hh - 42, 36, 'none', light(RED, 0.5), 4),
+         path('M120 72 H640', 'none', light(RED, 0.7), 4, 'stroke-dasharray="2 16"')]
+    write('gui/rate_panel', W, Hh, b)
+    # the heart that sits on the board's top edge
+    hd = heart(60, 60, 30)
+    b = [circle(60, 64, 54, dark(WALL_PINK, 0.8)), circle(60, 58, 50, WALL_PINK, False), circle(60, 58, 54),
+         path(hd, RED), hi(46, 44, 8, 5, -35, 0.6)]
+    write('gui/rate_heart', 120, 120, b)
+    # the answers: rounded pills, the shadow the same hue darker
+    for name, c in (('rate_yes', GREEN), ('rate_no', RED)):
+        W, Hh = 240, 110
+        b = [rect(4, 12, W - 8, Hh - 16, 44, dark(c, 0.8)), rect(4, 4, W - 8, Hh - 16, 44, c),
+             path('M34 30 A30 30 0 0 1 70 16', 'none', '#ffffff', 7, 'opacity="0.5"')]
+        write('gui/' + name, W, Hh, b)
+
+
 # ---------------------------------------------------------------- title
 
 

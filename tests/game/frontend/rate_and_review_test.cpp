@@ -2,17 +2,22 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/render/gfx.h"
+#include "engine/render/image_io.h"
+#include "engine/render/render_module.h"
 #include "engine/settings/settings_store.h"
 #include "engine/tween/tween_transform.h"
 #include "engine/tween/tween_ui.h"
 #include "engine/ui/ui.h"
 #include "game/frontend/parental_gate.h"
 #include "game/frontend/rate_and_review.h"
+#include "support/game_scene_fixture.h"
 #include "support/headless_fixture.h"
 
 namespace kivo {
@@ -339,6 +344,100 @@ TEST(RateTimeTest, OnlyWholeDaysCount) {
     EXPECT_EQ(RateAndReview::WholeDaysBetween(kNow, kNow + hours(72)), 3);
     EXPECT_EQ(RateAndReview::WholeDaysBetween(kNow, kNow + hours(23)), 0);
     EXPECT_EQ(RateAndReview::WholeDaysBetween(kNow, kNow - hours(25)), -1);
+}
+
+// ---- the real play scene ------------------------------------------------------------------------
+
+class RateSceneTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        SceneObject* root = W().Find("RateAndReview");
+        ASSERT_NE(root, nullptr);
+        m_Rate = root->GetComponent<RateAndReview>();
+        ASSERT_NE(m_Rate, nullptr);
+    }
+    void TearDown() override {
+        KidLock::_Instance = nullptr;
+        GameSceneTest::TearDown();
+    }
+    SceneObject* Step(const std::string& path = "") {
+        return W().Find("RateAndReview/Canvas/Rate step 1" + (path.empty() ? "" : "/" + path));
+    }
+
+    RateAndReview* m_Rate = nullptr;
+};
+
+TEST_F(RateSceneTest, ThePromptWaitsHiddenBetweenTheHouseButtonsAndTheGate) {
+    EXPECT_TRUE(m_Rate->Enabled()) << "a fresh install may ask";
+    EXPECT_FALSE(Step()->ActiveSelf());
+    EXPECT_FALSE(W().Find("RateAndReview/Canvas/Fader")->ActiveSelf());
+    EXPECT_EQ(m_Rate->m_InitRate.m_Panel.Get(), Step());
+    EXPECT_NE(m_Rate->m_Fader.Get(), nullptr);
+    for (const std::string& url : {m_Rate->m_FeedbackURL, m_Rate->m_RateAndroidURL, m_Rate->m_RateAmazonURL})
+        EXPECT_TRUE(engine::IsWebUrl(url)) << url;
+    const int order = W().Find("RateAndReview/Canvas")->GetComponent<engine::Canvas>()->SortingOrder();
+    EXPECT_GT(order, W().Find("House/App/GUI")->GetComponent<engine::Canvas>()->SortingOrder());
+    EXPECT_LT(order, W().Find("ParentalGate")->GetComponent<engine::Canvas>()->SortingOrder());
+    LanguageManager& manager = LanguageManager::Instance();
+    manager.ChangeLanguage(Language::GetLang());
+    ASSERT_EQ(m_Rate->m_TranslateText.size(), 3u);
+    for (auto& t : m_Rate->m_TranslateText) {
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetComponent<engine::Text>()->GetText(), manager.GetTextValue(t->m_TextKey))
+            << t->m_TextKey;
+    }
+    EXPECT_FALSE(engine::LogCapture::Contains("has no text for"));
+}
+
+TEST_F(RateSceneTest, TappingYesAndAnsweringTheGateOpensTheRatingPage) {
+    m_Rate->OpenPart(RatePopUps::Init, true);
+    R().StepSeconds(0.6f);
+    Tap(Step("YesButton"));
+    KidLock* gate = KidLock::_Instance;
+    ASSERT_TRUE(gate->m_Opened);
+    R().StepSeconds(0.6f);
+    for (char digit : gate->m_Answers[size_t(gate->m_QuestionID)])
+        Tap(W().Find("ParentalGate/Panel/" + std::string(1, digit)));
+    ASSERT_EQ(R().Links().Opened().size(), 1u);
+    EXPECT_EQ(R().Links().Opened()[0], m_Rate->m_RateAndroidURL);
+    EXPECT_TRUE(m_Rate->IsRated());
+}
+
+TEST_F(RateSceneTest, TappingNoSendsThePromptAway) {
+    m_Rate->OpenPart(RatePopUps::Init, true);
+    R().StepSeconds(0.6f);
+    Tap(Step("NoButton"));
+    R().StepSeconds(0.6f);
+    EXPECT_FALSE(Step()->ActiveSelf());
+    EXPECT_FALSE(W().Find("RateAndReview/Canvas/Fader")->ActiveSelf());
+    EXPECT_FALSE(KidLock::_Instance->m_Opened);
+    EXPECT_TRUE(R().Links().Opened().empty());
+}
+
+// Written to build/screenshots/rate_prompt.png so a person can look at the prompt over the title.
+TEST_F(RateSceneTest, Screenshot) {
+    ASSERT_TRUE(engine::EnsureSdlInitialised(false));
+    auto device = engine::GfxDevice::CreateHeadless(1280, 720);
+    ASSERT_NE(device, nullptr);
+    engine::RenderModule& render = engine::RenderModule::Of(W());
+    m_Rate->OpenPart(RatePopUps::Init, true);
+    R().StepSeconds(0.8f);
+    render.SetDevice(device.get());
+    const std::filesystem::path dir = std::filesystem::path(KIVO_BUILD_ASSETS).parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "rate_prompt.png").string();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(render.Screenshot(path));
+    render.SetDevice(nullptr);
+    auto shot = engine::LoadImageFile(path);
+    ASSERT_TRUE(shot);
+    auto at = [&](glm::vec2 screen) { return shot->At(int(screen.x), shot->height - 1 - int(screen.y)); };
+    // The title is dimmed around the board; the board itself is the house's warm paper white.
+    const SDL_Color dim = at({10, 10});
+    EXPECT_LT(dim.r + dim.g + dim.b, 3 * 160);
+    const SDL_Color board = at(ScreenPoint(Step()) + glm::vec2(-300, 130));
+    EXPECT_GT(board.r + board.g + board.b, 3 * 230);
 }
 
 } // namespace
