@@ -115,10 +115,14 @@ void RateAndReview::Start() {
     }
     m_InitRate = RatePopUp(FindChildOnce(Root(), kFirstStep));
     m_Fader = FindChildComponentOnce<TweenTextColor>(Root(), kFaderPath, "TweenTextColor");
-    // The scene holds no click bindings: the first step's answers are wired here.
+    // The scene holds no click bindings: the first step's answers are wired here. Either answer sends
+    // the prompt away; Yes then asks the gate for the rating page.
     const engine::Ref<RateAndReview> self(this);
     m_InitRate.AddYesEvent([self] {
-        if (RateAndReview* r = self.Get()) r->OpenRatePage();
+        if (RateAndReview* r = self.Get()) {
+            r->HidePart(RatePopUps::Init, true);
+            r->OpenRatePage();
+        }
     });
     m_InitRate.AddNoDelegate([self] {
         if (RateAndReview* r = self.Get()) r->HidePart(RatePopUps::Init, true);
@@ -217,9 +221,10 @@ bool RateAndReview::CanShowRate() {
     const std::optional<Clock::time_point> shown = ParseShowTime(stored);
     if (!shown) {
         // Counted as never shown: the showings count still caps the prompt.
-        WarnOnce(this, "bad time",
-                 std::string("RateAndReview: \"") + kTimeShowedKey + "\" holds \"" + stored +
-                     "\", which is not a time; counted as never shown");
+        std::string message = "RateAndReview: \"";
+        message.append(kTimeShowedKey).append("\" holds \"").append(stored);
+        message.append("\", which is not a time; counted as never shown");
+        WarnOnce(this, "bad time", message);
         return true;
     }
     const int days = WholeDaysBetween(*shown, Now());

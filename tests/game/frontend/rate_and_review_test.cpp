@@ -402,6 +402,9 @@ TEST_F(RateSceneTest, TappingYesAndAnsweringTheGateOpensTheRatingPage) {
     ASSERT_EQ(R().Links().Opened().size(), 1u);
     EXPECT_EQ(R().Links().Opened()[0], m_Rate->m_RateAndroidURL);
     EXPECT_TRUE(m_Rate->IsRated());
+    R().StepSeconds(0.6f);
+    EXPECT_FALSE(Step()->ActiveSelf()) << "the prompt went away when Yes was tapped";
+    EXPECT_FALSE(W().Find("RateAndReview/Canvas/Fader")->ActiveSelf());
 }
 
 TEST_F(RateSceneTest, TappingNoSendsThePromptAway) {
