@@ -438,24 +438,13 @@ TEST_F(GateSceneTest, TappingTheDimmedBackgroundCloses) {
 
 // Written to build/screenshots/parental_gate.png so a person can look at the gate over the title.
 TEST_F(GateSceneTest, Screenshot) {
-    ASSERT_TRUE(engine::EnsureSdlInitialised(false));
-    auto device = engine::GfxDevice::CreateHeadless(1280, 720);
-    ASSERT_NE(device, nullptr);
-    engine::RenderModule& render = engine::RenderModule::Of(W());
     m_Gate->InitLock();
     R().StepSeconds(0.8f);
     m_Gate->AddNumber(m_Gate->m_Answers[size_t(m_Gate->m_QuestionID)].substr(0, 1));
     Frames(1);
-    render.SetDevice(device.get());
-    const std::filesystem::path dir = std::filesystem::path(KIVO_BUILD_ASSETS).parent_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "parental_gate.png").string();
-    std::filesystem::remove(path);
-    ASSERT_TRUE(render.Screenshot(path));
-    render.SetDevice(nullptr);
-    auto shot = engine::LoadImageFile(path);
+    const std::optional<engine::Image> shot = GameSceneTest::Screenshot("parental_gate");
     ASSERT_TRUE(shot);
-    auto at = [&](glm::vec2 screen) { return shot->At(int(screen.x), shot->height - 1 - int(screen.y)); };
+    auto at = [&](glm::vec2 screen) { return At(*shot, screen); };
     // The title is dimmed around the board; the board itself is the house's warm paper white.
     const SDL_Color dim = at({10, 10});
     EXPECT_LT(dim.r + dim.g + dim.b, 3 * 128);

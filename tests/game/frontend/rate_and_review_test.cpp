@@ -420,22 +420,11 @@ TEST_F(RateSceneTest, TappingNoSendsThePromptAway) {
 
 // Written to build/screenshots/rate_prompt.png so a person can look at the prompt over the title.
 TEST_F(RateSceneTest, Screenshot) {
-    ASSERT_TRUE(engine::EnsureSdlInitialised(false));
-    auto device = engine::GfxDevice::CreateHeadless(1280, 720);
-    ASSERT_NE(device, nullptr);
-    engine::RenderModule& render = engine::RenderModule::Of(W());
     m_Rate->OpenPart(RatePopUps::Init, true);
     R().StepSeconds(0.8f);
-    render.SetDevice(device.get());
-    const std::filesystem::path dir = std::filesystem::path(KIVO_BUILD_ASSETS).parent_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "rate_prompt.png").string();
-    std::filesystem::remove(path);
-    ASSERT_TRUE(render.Screenshot(path));
-    render.SetDevice(nullptr);
-    auto shot = engine::LoadImageFile(path);
+    const std::optional<engine::Image> shot = GameSceneTest::Screenshot("rate_prompt");
     ASSERT_TRUE(shot);
-    auto at = [&](glm::vec2 screen) { return shot->At(int(screen.x), shot->height - 1 - int(screen.y)); };
+    auto at = [&](glm::vec2 screen) { return At(*shot, screen); };
     // The title is dimmed around the board; the board itself is the house's warm paper white.
     const SDL_Color dim = at({10, 10});
     EXPECT_LT(dim.r + dim.g + dim.b, 3 * 160);
