@@ -28,9 +28,6 @@ void Animator::Fields(FieldVisitor& v) {
     v.Field("m_UnscaledTime", m_UnscaledTime);
 }
 
-std::string Animator::Who() const {
-    return "Animator on \"" + (Owner() ? Owner()->Path() : std::string("?")) + "\"";
-}
 
 void Animator::WarnOnce(const std::string& key, const std::string& text) const {
     if (std::find(m_Warned.begin(), m_Warned.end(), key) != m_Warned.end()) return;
@@ -68,7 +65,7 @@ const AnimatorController* Animator::Runtime() const {
     auto* self = const_cast<Animator*>(this);
     if (!self->EnsureRuntime()) {
         WarnOnce("controller",
-                 Who() + " has no controller" +
+                 Describe() + " has no controller" +
                      (m_Controller.Name().empty() ? std::string() : " (\"" + m_Controller.Name() + "\")"));
         return nullptr;
     }
@@ -147,7 +144,7 @@ int Animator::Parameter(std::string_view name, AnimatorParameterType type, bool 
     }
     const std::string n(name);
     WarnOnce("p:" + n,
-             Who() + ": " + what + "(\"" + n + "\"): " +
+             Describe() + ": " + what + "(\"" + n + "\"): " +
                  (i < 0 ? "the controller has no such parameter" : "the parameter has another type"));
     return -1;
 }
@@ -202,7 +199,7 @@ int Animator::GetLayerIndex(std::string_view name) const {
 const Animator::LayerRuntime* Animator::LayerAt(int layer, const char* what) const {
     if (!Runtime()) return nullptr;
     if (layer >= 0 && layer < (int)m_LayerStates.size()) return &m_LayerStates[layer];
-    WarnOnce("l:" + std::to_string(layer), Who() + ": " + what + ": no layer " + std::to_string(layer) +
+    WarnOnce("l:" + std::to_string(layer), Describe() + ": " + what + ": no layer " + std::to_string(layer) +
                                                " (the controller has " +
                                                std::to_string(m_LayerStates.size()) + ")");
     return nullptr;
@@ -259,13 +256,13 @@ int Animator::ResolvePlayTarget(std::string_view state, int& layer, const char* 
                 layer = l;
                 return s;
             }
-        WarnOnce("s:" + n, Who() + ": " + what + "(\"" + n + "\"): no layer has such a state");
+        WarnOnce("s:" + n, Describe() + ": " + what + "(\"" + n + "\"): no layer has such a state");
         return -1;
     }
     if (!LayerAt(layer, what)) return -1;
     const int s = m_Ctrl->FindState(layer, state);
     if (s < 0)
-        WarnOnce("s:" + n + ":" + std::to_string(layer), Who() + ": " + what + "(\"" + n + "\"): layer " +
+        WarnOnce("s:" + n + ":" + std::to_string(layer), Describe() + ": " + what + "(\"" + n + "\"): layer " +
                                                              std::to_string(layer) + " has no such state");
     return s;
 }
@@ -485,7 +482,7 @@ void Animator::Evaluate(float deltaTime) {
     if (!Owner() || !EnsureRuntime() || m_Evaluating) return;
     std::shared_ptr<AnimatorController> hold = m_Ctrl; // an event may swap the controller
     const BindingLayout& layout = hold->Layout();
-    if (!m_Binding.IsBound()) m_Binding.Bind(layout, *Owner(), Who());
+    if (!m_Binding.IsBound()) m_Binding.Bind(layout, *Owner(), Describe());
 
     m_Evaluating = true;
     const float dt = deltaTime * m_Speed;
@@ -515,7 +512,7 @@ void Animator::Evaluate(float deltaTime) {
     SceneObject* owner = Owner();
     for (const ClipEvent* e : pending)
         if (!AnimationEvents::Send(*owner, e->function, e->arg))
-            WarnOnce("e:" + e->function, Who() + ": animation event \"" + e->function + "\" has no receiver");
+            WarnOnce("e:" + e->function, Describe() + ": animation event \"" + e->function + "\" has no receiver");
     pending.clear();
     if (m_Events.empty()) m_Events.swap(pending); // keep the buffer
 }

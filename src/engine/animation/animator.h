@@ -112,7 +112,6 @@ private:
     void CollectEvents(int layer, int state, double from, double to, bool includeFrom);
     void SampleLayer(int layer, uint32_t stamp);
     void WarnOnce(const std::string& key, const std::string& text) const;
-    std::string Who() const;
 
     std::shared_ptr<AnimatorController> m_Ctrl; // what the runtime below was built for
     std::vector<float> m_Values;                // parameter values by index (bools and triggers 0/1)

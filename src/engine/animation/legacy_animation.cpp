@@ -25,9 +25,6 @@ void LegacyAnimation::Fields(FieldVisitor& v) {
     v.Field("m_Speed", m_Speed);
 }
 
-std::string LegacyAnimation::Who() const {
-    return "LegacyAnimation on \"" + (Owner() ? Owner()->Path() : std::string("?")) + "\"";
-}
 
 void LegacyAnimation::WarnOnce(const std::string& key, const std::string& text) {
     if (std::find(m_Warned.begin(), m_Warned.end(), key) != m_Warned.end()) return;
@@ -98,7 +95,7 @@ bool LegacyAnimation::PlayIndex(int index) {
 bool LegacyAnimation::Play() {
     EnsureClips();
     if (!m_Clip.Get()) {
-        WarnOnce("noclip", Who() + ": Play() without a default clip");
+        WarnOnce("noclip", Describe() + ": Play() without a default clip");
         return false;
     }
     return PlayIndex(0);
@@ -107,7 +104,7 @@ bool LegacyAnimation::Play() {
 bool LegacyAnimation::Play(std::string_view name) {
     const int i = FindClip(name);
     if (i < 0) {
-        WarnOnce("c:" + std::string(name), Who() + ": Play(\"" + std::string(name) + "\"): no such clip");
+        WarnOnce("c:" + std::string(name), Describe() + ": Play(\"" + std::string(name) + "\"): no such clip");
         return false;
     }
     return PlayIndex(i);
@@ -157,7 +154,7 @@ void LegacyAnimation::Evaluate(float deltaTime) {
     if (!m_Playing || m_Current < 0) return;
     std::shared_ptr<AnimationClip> hold = m_Table[m_Current];
     const AnimationClip& clip = *hold;
-    if (!m_Binding.IsBound()) m_Binding.Bind(m_Layout, *Owner(), Who());
+    if (!m_Binding.IsBound()) m_Binding.Bind(m_Layout, *Owner(), Describe());
 
     const double len = clip.m_Length;
     const double prev = m_Time;
@@ -214,7 +211,7 @@ void LegacyAnimation::Evaluate(float deltaTime) {
     SceneObject* owner = Owner();
     for (const ClipEvent* e : pending)
         if (!AnimationEvents::Send(*owner, e->function, e->arg))
-            WarnOnce("e:" + e->function, Who() + ": animation event \"" + e->function + "\" has no receiver");
+            WarnOnce("e:" + e->function, Describe() + ": animation event \"" + e->function + "\" has no receiver");
     pending.clear();
     if (m_Events.empty()) m_Events.swap(pending);
 }

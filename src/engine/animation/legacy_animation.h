@@ -62,7 +62,6 @@ private:
     bool PlayIndex(int index);
     WrapMode EffectiveWrap(const AnimationClip& clip) const;
     void WarnOnce(const std::string& key, const std::string& text);
-    std::string Who() const;
 
     std::vector<std::shared_ptr<AnimationClip>> m_Table; // default clip first (when set), then the list
     std::vector<std::string> m_TableNames;               // asset name of each table entry

@@ -16,6 +16,10 @@ Component::~Component() = default;
 
 World* Component::GetWorld() const { return m_Owner ? m_Owner->GetWorld() : nullptr; }
 
+std::string Component::Describe() const {
+    return std::string(TypeName()) + " on \"" + (m_Owner ? m_Owner->Path() : std::string("?")) + "\"";
+}
+
 const char* Component::TypeName() const {
     if (m_Type) return m_Type->name.c_str();
     // Unregistered (test-local) types: the demangled C++ name, cached per type.

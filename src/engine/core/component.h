@@ -30,6 +30,8 @@ public:
     World* GetWorld() const;
     /// The registered type name ("JuiceMashine"), or the C++ name for unregistered test types.
     const char* TypeName() const;
+    /// "TypeName on \"Path/Of/Object\"", the way log lines name a component.
+    std::string Describe() const;
     const ComponentType* Type() const { return m_Type; }
 
     bool Enabled() const { return m_Enabled; }

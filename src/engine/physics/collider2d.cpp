@@ -15,10 +15,6 @@
 namespace engine {
 namespace {
 uint32_t g_NextColliderSerial = 1;
-
-std::string Describe(const Component& c) {
-    return std::string(c.TypeName()) + " on \"" + (c.Owner() ? c.Owner()->Path() : std::string("?")) + "\"";
-}
 } // namespace
 
 // ---- Collider2D ------------------------------------------------------------------------------------
@@ -138,7 +134,7 @@ void BoxCollider2D::Fields(FieldVisitor& v) {
 void BoxCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
     const glm::vec2 h = glm::abs(m_Size) * 0.5f;
     if (!std::isfinite(h.x) || !std::isfinite(h.y)) {
-        LogWarning(Describe(*this) + ": m_Size is not finite; the collider has no shape");
+        LogWarning(Describe() + ": m_Size is not finite; the collider has no shape");
         return;
     }
     ShapePiece& p = out.emplace_back();
@@ -163,7 +159,7 @@ void CircleCollider2D::Fields(FieldVisitor& v) {
 
 void CircleCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
     if (!std::isfinite(m_Radius)) {
-        LogWarning(Describe(*this) + ": m_Radius is not finite; the collider has no shape");
+        LogWarning(Describe() + ": m_Radius is not finite; the collider has no shape");
         return;
     }
     ShapePiece& p = out.emplace_back();
@@ -185,7 +181,7 @@ const std::vector<glm::vec2>& PolygonCollider2D::GetPath(int index) const {
 
 void PolygonCollider2D::SetPath(int index, std::vector<glm::vec2> points) {
     if (index < 0) {
-        LogWarning(Describe(*this) + ": SetPath with negative index " + std::to_string(index) + " ignored");
+        LogWarning(Describe() + ": SetPath with negative index " + std::to_string(index) + " ignored");
         return;
     }
     if (index >= (int)m_Paths.size()) m_Paths.resize((size_t)index + 1);
@@ -210,7 +206,7 @@ void PolygonCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
         if (m_Paths[i].empty()) continue;
         convex.clear();
         if (!ConvexPieces(m_Paths[i], ShapePiece::kMaxCorners, convex, error)) {
-            LogWarning(Describe(*this) + ": m_Paths[" + std::to_string(i) + "] is left out: " + error);
+            LogWarning(Describe() + ": m_Paths[" + std::to_string(i) + "] is left out: " + error);
             continue;
         }
         for (auto& c : convex) {
@@ -236,7 +232,7 @@ void EdgeCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
     for (size_t i = 0; i + 1 < m_Points.size(); ++i) {
         const glm::vec2 a = m_Points[i], b = m_Points[i + 1];
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
-            LogWarning(Describe(*this) + ": m_Points[" + std::to_string(i) +
+            LogWarning(Describe() + ": m_Points[" + std::to_string(i) +
                        "] is not finite; segment left out");
             continue;
         }

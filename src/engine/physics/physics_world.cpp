@@ -290,8 +290,7 @@ void PhysicsWorld::Refresh(Collider2D* c) {
         const glm::vec2 t(m[3][0], m[3][1]);
         if (!Finite(a[0]) || !Finite(a[1]) || !Finite(t)) {
             if (!c->m_BadPoseWarned)
-                LogWarning(std::string(c->TypeName()) + " on \"" + o->Path() +
-                           "\": the object's transform is not finite; the collider keeps its last pose");
+                LogWarning(c->Describe() + ": the object's transform is not finite; the collider keeps its last pose");
             c->m_BadPoseWarned = true;
         } else {
             c->m_BadPoseWarned = false;
