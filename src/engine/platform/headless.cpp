@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/user_files.h"
 #include "engine/settings/settings_store.h"
 
@@ -14,6 +15,8 @@ namespace fs = std::filesystem;
 HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opts)) {
     LogCapture::SetEcho(m_Options.echoLog);
     LogCapture::Clear();
+    if (m_Options.now) PinWallClock(*m_Options.now);
+    if (m_Options.seed) SeedRandomStreams(*m_Options.seed);
     if (m_Options.dataFolder.empty()) {
         std::string templ = (fs::temp_directory_path() / "kivo-data-XXXXXX").string();
         if (char* d = mkdtemp(templ.data())) {
@@ -37,6 +40,8 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opt
 
 HeadlessRuntime::~HeadlessRuntime() {
     m_World.reset();
+    if (m_Options.now) UnpinWallClock();
+    if (m_Options.seed) UnseedRandomStreams();
     if (&CurrentUrlOpener() == &m_Links) SetUrlOpener(m_LinksBefore);
     if (m_OwnsDataFolder) {
         std::error_code ec;
@@ -44,7 +49,10 @@ HeadlessRuntime::~HeadlessRuntime() {
     }
 }
 
-void HeadlessRuntime::StepFrame() { m_World->Step(m_Options.frameTime); }
+void HeadlessRuntime::StepFrame() {
+    m_World->Step(m_Options.frameTime);
+    AdvanceWallClock(m_Options.frameTime);
+}
 
 void HeadlessRuntime::StepFrames(int n) {
     for (int i = 0; i < n; ++i) StepFrame();
