@@ -232,7 +232,7 @@ int RunHeadless(const Options& o) {
     if (!o.script.empty()) {
         ScenarioResult r = runner.RunFile(o.script);
         if (!r.ok) {
-            std::fprintf(stderr, "kivo: script %s failed at %s\n", o.script.c_str(), r.error.c_str());
+            std::fprintf(stderr, "kivo: %s\n", r.error.c_str());
             status = 1;
         }
     }

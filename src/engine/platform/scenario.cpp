@@ -163,13 +163,15 @@ ScenarioRunner::ScenarioRunner(HeadlessRuntime& runtime, ScenarioHost host)
 
 ScenarioResult ScenarioRunner::RunFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, "script " + path + " cannot be read", 0};
+    if (!in) return {false, "script " + path + ": cannot be read", 0};
     std::stringstream text;
     text << in.rdbuf();
     json script;
     std::string error;
-    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + " is not usable JSON: " + error, 0};
-    return Run(script);
+    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + ": " + error, 0};
+    ScenarioResult r = Run(script);
+    if (!r.ok) r.error = "script " + path + ": " + r.error;
+    return r;
 }
 
 ScenarioResult ScenarioRunner::Run(const json& script) {

@@ -43,7 +43,8 @@ public:
     /// Runs a script (a list of steps, or {"steps": [...]}); stops at the first bad or failing step
     /// with an error naming it by number (from 1) and kind.
     ScenarioResult Run(const nlohmann::json& script);
-    /// Reads the file with ReadJson (depth limit, numbers out of range refused) and runs it.
+    /// Reads the file with ReadJson (depth limit, numbers out of range refused) and runs it; errors
+    /// start "script PATH: ".
     ScenarioResult RunFile(const std::string& path);
 
     /// Runs `n` frames, sampling every record after each one.
