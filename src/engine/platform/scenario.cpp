@@ -460,6 +460,9 @@ Error ScenarioRunner::RunTap(const json& step) {
     const glm::vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
     std::ostringstream at;
     at << "(" << centre.x << ", " << centre.y << ")";
+    const glm::vec2 screen(float(w.GetInput().screenWidth), float(w.GetInput().screenHeight));
+    if (centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y)
+        return "the centre of \"" + path + "\" " + at.str() + " lies off the screen";
     SceneObject* hit = ui.Raycast(centre);
     if (!hit) return "nothing of the UI takes a pointer at the centre of \"" + path + "\" " + at.str();
     if (!IsSelfOrBelow(hit, o)) return "\"" + hit->Path() + "\" lies over \"" + path + "\" at " + at.str();
