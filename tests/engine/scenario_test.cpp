@@ -452,3 +452,67 @@ TEST_F(ScenarioTest, SettingsFileSeedsTheStoreOrNothing) {
     }
     EXPECT_TRUE(SeedSettingsFile((dir / "missing.json").string()));
 }
+
+// ---- the command line ------------------------------------------------------------------------------
+
+TEST(ScenarioCommand, RecordsSeedsAndClockReachTheRun) {
+    fs::path dir = MakeScratchDir("kivo-scenario-test");
+    std::ofstream(dir / "settings.json") << R"({"Language": "de"})";
+    std::ofstream(dir / "s.json") << R"([{"record": {"object": "Ball", "field": "position.y"}}, {"frames": 2},
+        {"set": {"object": "Ball", "field": "position.y", "value": 2}}, {"frames": 1}])";
+    const std::string scene = std::string(KIVO_TEST_DIR) + "/data/scenes/tiny.json";
+    const fs::path out = dir / "state.json";
+    KivoRun r = RunKivo("--headless --scene " + scene + " --script " + (dir / "s.json").string() +
+                        " --frames 2 --record Ball:active --now 2026-12-24T10:00:00Z --seed 7 --server "
+                        "http://127.0.0.1:9 --settings " + (dir / "settings.json").string() +
+                        " --dump-state " + out.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(out);
+    const json state = json::parse(in);
+    ASSERT_TRUE(state["sounds"].is_array());
+    const json& records = state["records"];
+    ASSERT_EQ(records.size(), 2u) << records.dump();
+    EXPECT_EQ(records[0]["field"], "active") << "the command line's records come first";
+    EXPECT_EQ(records[0]["values"].size(), 5u) << "every frame of the script and of --frames";
+    const json& y = records[1]["values"];
+    ASSERT_EQ(y.size(), 5u);
+    EXPECT_EQ(y[0]["value"], 0.5);
+    EXPECT_EQ(y[2]["value"], 2);
+}
+
+TEST(ScenarioCommand, BadOptionsAreRefusedBeforeAnythingRuns) {
+    fs::path dir = MakeScratchDir("kivo-scenario-test");
+    std::ofstream(dir / "bad_settings.json") << R"({"Volume": 1e39})";
+    const std::string scene = " --scene " + std::string(KIVO_TEST_DIR) + "/data/scenes/tiny.json";
+    struct Case {
+        std::string args;
+        int exitCode;
+        const char* expect;
+    } cases[] = {
+        {"--headless --frames 1e20", 2, "--frames takes a whole number from 0 to 216000"},
+        {"--headless --frames -3", 2, "--frames takes"},
+        {"--headless --frames 12abc", 2, "--frames takes"},
+        {"--headless --seed -1", 2, "--seed takes"},
+        {"--headless --seed 4294967296", 2, "--seed takes"},
+        {"--headless --now 2026-12-24", 2, "--now takes a UTC time"},
+        {"--headless --record Ball", 2, "--record takes PATH:FIELD"},
+        {"--headless --record :active", 2, "--record takes PATH:FIELD"},
+        {"--headless --server ftp://host", 2, "--server: "},
+        {"--seed 3", 2, "need --headless"},
+        {"--headless" + scene + " --settings " + (dir / "bad_settings.json").string(), 1, "key \"Volume\""},
+        {"--headless" + scene + " --settings " + (dir / "none.json").string(), 1, "none.json"},
+    };
+    for (const Case& c : cases) {
+        KivoRun r = RunKivo(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expect), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST(ScenarioCommand, AReproducerScriptExitsWithOneNamingFileAndStep) {
+    const std::string scene = std::string(KIVO_TEST_DIR) + "/data/scenes/tiny.json";
+    const std::string script = std::string(KIVO_TEST_DIR) + "/data/scripts/repro/wait_huge.json";
+    KivoRun r = RunKivo("--headless --scene " + scene + " --script " + script);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("wait_huge.json: step 1 (wait)"), std::string::npos) << r.output;
+}
