@@ -4,8 +4,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -74,7 +74,7 @@ template <class T> bool ParseWhole(const char* text, T lo, T hi, T& out) {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: kivo [--scene NAME] [--fullscreen] [--size WxH]\n"
+                 "usage: kivo [--scene NAME] [--fullscreen] [--size WxH] [--server URL]\n"
                  "       kivo --headless [--scene NAME] [--script FILE] [--frames N]\n"
                  "            [--dump-state OUT.json] [--screenshot OUT.png] [--size WxH] [--data DIR]\n"
                  "            [--settings FILE.json] [--now 2026-12-24T10:00:00Z] [--seed N]\n"
@@ -103,7 +103,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.script = v;
         else if (a == "--frames" && (v = next("a frame count"))) {
             if (!ParseWhole(v, 0L, kMaxScenarioFrames, o.frames)) {
-                std::fprintf(stderr, "kivo: --frames takes a whole number from 0 to %ld\n", kMaxScenarioFrames);
+                std::fprintf(stderr, "kivo: --frames takes a whole number from 0 to %ld\n",
+                             kMaxScenarioFrames);
                 return std::nullopt;
             }
         } else if (a == "--settings" && (v = next("a settings file")))
@@ -111,7 +112,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         else if (a == "--now" && (v = next("a UTC time"))) {
             o.now = ParseUtcTime(v);
             if (!o.now) {
-                std::fprintf(stderr, "kivo: --now takes a UTC time such as 2026-12-24T10:00:00Z, got %s\n", v);
+                std::fprintf(stderr, "kivo: --now takes a UTC time such as 2026-12-24T10:00:00Z, got %s\n",
+                             v);
                 return std::nullopt;
             }
         } else if (a == "--seed" && (v = next("a number"))) {
@@ -135,8 +137,7 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 std::fprintf(stderr, "kivo: --server: %s\n", err->c_str());
                 return std::nullopt;
             }
-        }
-        else if (a == "--dump-state" && (v = next("an output file")))
+        } else if (a == "--dump-state" && (v = next("an output file")))
             o.dumpState = v;
         else if (a == "--screenshot" && (v = next("an output file")))
             o.screenshot = v;
@@ -158,8 +159,9 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
     }
     if (!o.headless && (!o.script.empty() || !o.dumpState.empty() || !o.screenshot.empty() || o.frames ||
                         !o.settings.empty() || o.now || o.seed || !o.records.empty())) {
-        std::fprintf(stderr, "kivo: --script, --frames, --dump-state, --screenshot, --settings, --now, --seed and "
-                             "--record need --headless\n");
+        std::fprintf(stderr,
+                     "kivo: --script, --frames, --dump-state, --screenshot, --settings, --now, --seed and "
+                     "--record need --headless\n");
         return std::nullopt;
     }
     return o;
@@ -228,7 +230,8 @@ int RunHeadless(const Options& o) {
 
     int status = 0;
     ScenarioRunner runner(rt, host);
-    for (const auto& rec : o.records) runner.AddRecord(rec.object, rec.field);
+    for (const auto& rec : o.records)
+        runner.AddRecord(rec.object, rec.field);
     if (!o.script.empty()) {
         ScenarioResult r = runner.RunFile(o.script);
         if (!r.ok) {
@@ -260,14 +263,14 @@ int RunHeadless(const Options& o) {
 
 int RunWindowed(const Options& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "kivo: no display available (%s); use --headless for scripted runs\n", SDL_GetError());
+        std::fprintf(stderr, "kivo: no display available (%s); use --headless for scripted runs\n",
+                     SDL_GetError());
         return 2;
     }
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    SDL_Window* win = SDL_CreateWindow("Kivo House", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                       o.height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                           (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    SDL_Window* win = SDL_CreateWindow(
+        "Kivo House", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!win) {
         std::fprintf(stderr, "kivo: no window could be opened (%s); use --headless for scripted runs\n",
                      SDL_GetError());
@@ -290,7 +293,8 @@ int RunWindowed(const Options& o) {
         input.SetScreenSize(w, size.x, size.y);
 
         if (!LoadStartScene(w, o.scene)) {
-            std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n", o.scene.c_str());
+            std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n",
+                         o.scene.c_str());
             status = 1;
         }
         bool fullscreen = o.fullscreen;

@@ -16,7 +16,9 @@ struct TimeCase {
     const char* text;
     const char* utc; // nullptr: refused
 };
-void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.text;
+}
 class UtcTimes : public ::testing::TestWithParam<TimeCase> {};
 
 const TimeCase kTimes[] = {
@@ -68,7 +70,8 @@ TEST(WallClock, APinnedClockMovesOnlyWithTheFrames) {
 namespace {
 std::vector<uint32_t> Draw(RandomStream& s, int n = 4) {
     std::vector<uint32_t> v;
-    for (int i = 0; i < n; ++i) v.push_back(s.Engine()());
+    for (int i = 0; i < n; ++i)
+        v.push_back(s.Engine()());
     return v;
 }
 } // namespace
@@ -140,7 +143,8 @@ TEST(ServerBase, TakesPlainHttpAddressesOnly) {
             EXPECT_EQ(ServerBase(), c.base);
         } else {
             EXPECT_TRUE(err) << c.url;
-            EXPECT_EQ(ServerBase(), "http://before.example") << "a refused address changes nothing: " << c.url;
+            EXPECT_EQ(ServerBase(), "http://before.example")
+                << "a refused address changes nothing: " << c.url;
         }
     }
     ClearServerBase();

@@ -26,7 +26,9 @@ class ScenarioTest : public HeadlessTest {
 protected:
     ScenarioHost Host() {
         ScenarioHost h;
-        h.screenPointOf = [](SceneObject& o) { return std::optional<glm::vec2>(glm::vec2(o.Position()) * 100.f); };
+        h.screenPointOf = [](SceneObject& o) {
+            return std::optional<glm::vec2>(glm::vec2(o.Position()) * 100.f);
+        };
         h.objectState = [](SceneObject& o) { return DumpObject(o); };
         return h;
     }
@@ -43,7 +45,8 @@ KivoRun RunKivo(const std::string& args) {
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    while (fgets(buf, sizeof buf, p))
+        r.output += buf;
     int st = pclose(p);
     r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
@@ -78,10 +81,12 @@ TEST_F(ScenarioTest, BadStepsNameTheStep) {
         {R"([{"touch": "down", "object": "Nowhere"}])", "no object at \"Nowhere\""},
         {R"([{"touch": "sideways", "at": [1, 2]}])", "unknown touch phase"},
         {R"([{"key": "Tab"}])", "unknown key"},
-        {R"([{"until": {"object": "Ball", "field": "active", "equals": false}, "timeout": 0.1}])", "timed out"},
+        {R"([{"until": {"object": "Ball", "field": "active", "equals": false}, "timeout": 0.1}])",
+         "timed out"},
         {R"([{"expect": {"object": "Ball", "field": "nothing.here"}}])", "has no field"},
         // a misspelt condition must not pass as "no condition"
-        {R"([{"expect": {"object": "Ball", "field": "active", "equal": false}}])", "unknown condition key \"equal\""},
+        {R"([{"expect": {"object": "Ball", "field": "active", "equal": false}}])",
+         "unknown condition key \"equal\""},
         {R"([{"expect": {"object": "Ball", "field": "active", "notEquals": true}}])", "check failed"},
         {R"({"notsteps": 1})", "a list of steps"},
     };
@@ -109,7 +114,7 @@ TEST(ScenarioCommand, DumpsEveryObjectAndTheLog) {
     std::string scene = std::string(KIVO_TEST_DIR) + "/data/scenes/tiny.json";
     fs::path out = dir / "state.json";
     KivoRun r = RunKivo("--headless --scene " + scene + " --script " + (dir / "ok.json").string() +
-                    " --frames 3 --dump-state " + out.string());
+                        " --frames 3 --dump-state " + out.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(out);
     json state = json::parse(in);
@@ -134,17 +139,22 @@ struct RefusedScript {
     const char* expect;
 };
 
-void PrintTo(const RefusedScript& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedScript& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScenarioRefuses : public ScenarioTest, public ::testing::WithParamInterface<RefusedScript> {};
 
 const RefusedScript kRefused[] = {
     // files found by testing from outside
-    {"FingerOutOfRange", "repro/drag_finger_out_of_range.json", "step 1 (drag): \"finger\" must be from 0 to 4, got 12"},
-    {"FingerFarOutOfRange", "repro/drag_finger_far_out_of_range.json", "step 1 (drag): \"finger\" must be from 0 to 4"},
+    {"FingerOutOfRange", "repro/drag_finger_out_of_range.json",
+     "step 1 (drag): \"finger\" must be from 0 to 4, got 12"},
+    {"FingerFarOutOfRange", "repro/drag_finger_far_out_of_range.json",
+     "step 1 (drag): \"finger\" must be from 0 to 4"},
     {"DragWithoutFrom", "repro/drag_without_from.json", "step 1 (drag): \"drag\" needs \"from\""},
     {"EmptyOffset", "repro/touch_offset_empty.json", "step 1 (touch): \"offset\" must be [x, y]"},
-    {"HugeFloatFrames", "repro/frames_huge_float.json", "step 1 (frames): \"frames\" must be from 0 to 216000"},
+    {"HugeFloatFrames", "repro/frames_huge_float.json",
+     "step 1 (frames): \"frames\" must be from 0 to 216000"},
     {"HugeWait", "repro/wait_huge.json", "step 1 (wait): \"wait\" must be from 0 to 3600"},
     {"NumberOverflow", "repro/number_overflow_script.json", "line 1, column"},
     // wrong types and keys
@@ -152,22 +162,34 @@ const RefusedScript kRefused[] = {
     {"NegativeWait", R"([{"wait": -1}])", "\"wait\" must be from 0"},
     {"FractionOfFrames", R"([{"frames": 2.5}])", "step 1 (frames): \"frames\" takes a whole number"},
     {"FingerAsText", R"([{"touch": "down", "finger": "one", "at": [1, 2]}])", "\"finger\" takes a number"},
-    {"NegativeFinger", R"([{"touch": "down", "finger": -1, "at": [1, 2]}])", "\"finger\" must be from 0 to 4"},
+    {"NegativeFinger", R"([{"touch": "down", "finger": -1, "at": [1, 2]}])",
+     "\"finger\" must be from 0 to 4"},
     {"FingerOnTouchUp", R"([{"touch": "up", "finger": 5}])", "\"finger\" must be from 0 to 4"},
-    {"MisspeltKey", R"([{"touch": "down", "fingr": 1, "at": [1, 2]}])", "unknown key \"fingr\" for a touch step"},
+    {"MisspeltKey", R"([{"touch": "down", "fingr": 1, "at": [1, 2]}])",
+     "unknown key \"fingr\" for a touch step"},
     {"TwoKinds", R"([{"wait": 1, "frames": 2}])", "a step has one kind"},
     {"StepNotObject", R"([{"log": "first"}, 7])", "step 2: a step is an object"},
     {"PhaseAsNumber", R"([{"touch": 3, "at": [1, 2]}])", "\"touch\" takes a text"},
     {"AtWithOneNumber", R"([{"touch": "down", "at": [1]}])", "\"at\" must be [x, y]"},
     {"AtFarOff", R"([{"touch": "down", "at": [1e30, 0]}])", "too far off the screen"},
     {"ObjectAsNumber", R"([{"touch": "down", "object": 5}])", "\"object\" takes a text"},
+    {"AtAndObject", R"([{"touch": "down", "at": [1, 2], "object": "Ball"}])", "not both"},
+    {"OffsetWithAt", R"([{"touch": "down", "at": [1, 2], "offset": [3, 4]}])",
+     "\"offset\" goes with \"object\""},
+    {"DragPointMisspelt", R"([{"drag": {"from": {"att": [1, 2]}, "to": {"at": [1, 2]}}}])",
+     "unknown key \"att\" in from"},
     {"DragToMissing", R"([{"drag": {"from": {"at": [1, 2]}}}])", "\"drag\" needs \"to\""},
     {"DragPointNotObject", R"([{"drag": {"from": 3, "to": {"at": [1, 2]}}}])", "from: a point is"},
-    {"DragSecondsText", R"([{"drag": {"from": {"at": [1, 2]}, "to": {"at": [3, 4]}}, "seconds": "x"}])", "\"seconds\" takes a number"},
-    {"DragHugeSeconds", R"([{"drag": {"from": {"at": [1, 2]}, "to": {"at": [3, 4]}}, "seconds": 1e12}])", "\"seconds\" must be from 0 to 3600"},
-    {"HoldAsNumber", R"([{"drag": {"from": {"at": [1, 2]}, "to": {"at": [3, 4]}}, "hold": 1}])", "\"hold\" takes true or false"},
-    {"HugeTimeout", R"([{"until": {"object": "Ball", "field": "active", "equals": true}, "timeout": 1e10}])", "\"timeout\" must be from 0 to 3600"},
-    {"AboveAsText", R"([{"expect": {"object": "Ball", "field": "position.x", "above": "x"}}])", "\"above\" takes a number"},
+    {"DragSecondsText", R"([{"drag": {"from": {"at": [1, 2]}, "to": {"at": [3, 4]}}, "seconds": "x"}])",
+     "\"seconds\" takes a number"},
+    {"DragHugeSeconds", R"([{"drag": {"from": {"at": [1, 2]}, "to": {"at": [3, 4]}}, "seconds": 1e12}])",
+     "\"seconds\" must be from 0 to 3600"},
+    {"HoldAsNumber", R"([{"drag": {"from": {"at": [1, 2]}, "to": {"at": [3, 4]}}, "hold": 1}])",
+     "\"hold\" takes true or false"},
+    {"HugeTimeout", R"([{"until": {"object": "Ball", "field": "active", "equals": true}, "timeout": 1e10}])",
+     "\"timeout\" must be from 0 to 3600"},
+    {"AboveAsText", R"([{"expect": {"object": "Ball", "field": "position.x", "above": "x"}}])",
+     "\"above\" takes a number"},
     {"ConditionWithoutField", R"([{"expect": {"object": "Ball"}}])", "step 1 (expect): needs \"field\""},
     {"ConditionNotObject", R"([{"until": 3}])", "\"until\" takes an object"},
     {"KeyAsNumber", R"([{"key": 4}])", "\"key\" takes a text"},
@@ -199,7 +221,8 @@ TEST_P(ScenarioRefuses, NamingTheStepAndRunningNothing) {
 TEST_F(ScenarioTest, AScriptNestedTooDeepIsRefusedWithoutRecursing) {
     const fs::path dir = MakeScratchDir("kivo-scenario-test");
     constexpr int kDepth = 100000;
-    std::ofstream(dir / "deep.json") << "[{\"log\": " << std::string(kDepth, '[') << std::string(kDepth, ']') << "}]";
+    std::ofstream(dir / "deep.json") << "[{\"log\": " << std::string(kDepth, '[') << std::string(kDepth, ']')
+                                     << "}]";
     ScenarioRunner runner(R(), Host());
     ScenarioResult r = runner.RunFile((dir / "deep.json").string());
     EXPECT_FALSE(r.ok);
@@ -208,7 +231,8 @@ TEST_F(ScenarioTest, AScriptNestedTooDeepIsRefusedWithoutRecursing) {
 
 TEST_F(ScenarioTest, LimitsAreInclusive) {
     ScenarioRunner runner(R(), Host());
-    auto r = runner.Run(json::parse(R"([{"wait": 0}, {"frames": 0}, {"touch": "down", "finger": 4, "at": [1, 2]},
+    auto r =
+        runner.Run(json::parse(R"([{"wait": 0}, {"frames": 0}, {"touch": "down", "finger": 4, "at": [1, 2]},
                                         {"touch": "up", "finger": 4}, {"frames": 2.0}])"));
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.framesRun, 4);
@@ -224,7 +248,9 @@ struct SetCase {
     const char* readBack; // the field read after the set
     const char* expect;   // its JSON
 };
-void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScenarioSets : public ScenarioTest, public ::testing::WithParamInterface<SetCase> {
 protected:
@@ -246,7 +272,8 @@ const SetCase kSets[] = {
     {"Active", "active", "false", "active", "false"},
     {"FloatField", "components.AudioSource.m_Volume", "0.25", "components.AudioSource.m_Volume", "0.25"},
     {"BoolField", "components.AudioSource.m_Loop", "true", "components.AudioSource.m_Loop", "true"},
-    {"ComponentEnabled", "components.AudioSource.enabled", "false", "components.AudioSource.enabled", "false"},
+    {"ComponentEnabled", "components.AudioSource.enabled", "false", "components.AudioSource.enabled",
+     "false"},
     {"OtherFieldsKept", "components.AudioSource.m_Pitch", "2", "components.AudioSource.m_Volume", "1"},
 };
 
@@ -259,7 +286,8 @@ TEST_P(ScenarioSets, WritesWhatTheDumpThenReads) {
     ScenarioRunner runner(R(), Host());
     json script = json::array();
     script.push_back({{"set", {{"object", "Radio"}, {"field", c.field}, {"value", json::parse(c.value)}}}});
-    script.push_back({{"expect", {{"object", "Radio"}, {"field", c.readBack}, {"equals", json::parse(c.expect)}}}});
+    script.push_back(
+        {{"expect", {{"object", "Radio"}, {"field", c.readBack}, {"equals", json::parse(c.expect)}}}});
     auto r = runner.Run(script);
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.framesRun, 0) << "a set runs no frame";
@@ -268,7 +296,9 @@ TEST_P(ScenarioSets, WritesWhatTheDumpThenReads) {
 TEST_F(ScenarioSets, RefsArePathsAsInASceneFile) {
     SceneObject* list = W().Find("List");
     ASSERT_FALSE(ScenarioRunner::SetValue(*list, "components.ScrollRect.m_Content", "Content"));
-    const auto content = [&] { return ScenarioRunner::Lookup(DumpObject(*list), "components.ScrollRect.m_Content"); };
+    const auto content = [&] {
+        return ScenarioRunner::Lookup(DumpObject(*list), "components.ScrollRect.m_Content");
+    };
     EXPECT_EQ(content(), json("Content#RectTransform"));
     ASSERT_FALSE(ScenarioRunner::SetValue(*list, "components.ScrollRect.m_Content", nullptr));
     EXPECT_EQ(content(), json(nullptr));
@@ -297,7 +327,8 @@ TEST_F(ScenarioSets, RefusesWhatCannotBeWrittenAndChangesNothing) {
     for (const Case& c : cases) {
         ScenarioRunner runner(R(), Host());
         json script = json::array();
-        script.push_back({{"set", {{"object", c.object}, {"field", c.field}, {"value", json::parse(c.value)}}}});
+        script.push_back(
+            {{"set", {{"object", c.object}, {"field", c.field}, {"value", json::parse(c.value)}}}});
         auto r = runner.Run(script);
         EXPECT_FALSE(r.ok) << c.field;
         EXPECT_NE(r.error.find("step 1 (set)"), std::string::npos) << r.error;
@@ -315,7 +346,8 @@ TEST_F(ScenarioTest, LookupReadsAComponentsEnabledBesideItsFields) {
     EXPECT_EQ(ScenarioRunner::Lookup(state, "components.AudioSource.enabled"), json(false));
     EXPECT_EQ(ScenarioRunner::Lookup(state, "components.AudioSource.m_Volume"), json(0.5));
     EXPECT_EQ(ScenarioRunner::Lookup(state, "components.AudioSource.m_Pos.y"), json(2));
-    EXPECT_EQ(ScenarioRunner::Lookup(state, "components.AudioSource"), json::parse(R"({"m_Volume": 0.5, "m_Pos": [1, 2]})"));
+    EXPECT_EQ(ScenarioRunner::Lookup(state, "components.AudioSource"),
+              json::parse(R"({"m_Volume": 0.5, "m_Pos": [1, 2]})"));
     EXPECT_FALSE(ScenarioRunner::Lookup(state, "components.AudioSource.m_Nothing"));
 }
 
@@ -351,7 +383,9 @@ struct LogCase {
     const char* check;
     bool passes;
 };
-void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class ScenarioLog : public ScenarioTest, public ::testing::WithParamInterface<LogCase> {};
 
 const LogCase kLogCases[] = {
@@ -388,15 +422,17 @@ TEST_P(ScenarioLog, CountsMatchingLines) {
 }
 
 TEST_F(ScenarioTest, ExpectLogRefusesBadChecks) {
-    for (const char* check : {R"({"contains": ""})", R"({"contains": 3})", R"({"count": 1})",
-                              R"({"contains": "a", "count": 1, "atMost": 2})", R"({"contains": "a", "level": "error"})",
-                              R"({"contains": "a", "count": -1})", R"({"contains": "a", "times": 1})"}) {
+    for (const char* check :
+         {R"({"contains": ""})", R"({"contains": 3})", R"({"count": 1})",
+          R"({"contains": "a", "count": 1, "atMost": 2})", R"({"contains": "a", "level": "error"})",
+          R"({"contains": "a", "count": -1})", R"({"contains": "a", "times": 1})"}) {
         ScenarioRunner runner(R(), Host());
         json script = json::array();
         script.push_back({{"expectLog", json::parse(check)}});
         auto r = runner.Run(script);
         EXPECT_FALSE(r.ok) << check;
-        EXPECT_EQ(r.error.find("the log has"), std::string::npos) << check << " is refused, not counted: " << r.error;
+        EXPECT_EQ(r.error.find("the log has"), std::string::npos)
+            << check << " is refused, not counted: " << r.error;
     }
 }
 
@@ -464,8 +500,8 @@ TEST(ScenarioCommand, RecordsSeedsAndClockReachTheRun) {
     const fs::path out = dir / "state.json";
     KivoRun r = RunKivo("--headless --scene " + scene + " --script " + (dir / "s.json").string() +
                         " --frames 2 --record Ball:active --now 2026-12-24T10:00:00Z --seed 7 --server "
-                        "http://127.0.0.1:9 --settings " + (dir / "settings.json").string() +
-                        " --dump-state " + out.string());
+                        "http://127.0.0.1:9 --settings " +
+                        (dir / "settings.json").string() + " --dump-state " + out.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream in(out);
     const json state = json::parse(in);

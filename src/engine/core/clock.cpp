@@ -15,7 +15,9 @@ Pinned& State() {
     return p;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -28,11 +30,17 @@ WallTime WallClockNow() {
     return p.on ? p.now : std::chrono::system_clock::now();
 }
 
-void PinWallClock(WallTime start) { State() = {true, start, 0}; }
+void PinWallClock(WallTime start) {
+    State() = {true, start, 0};
+}
 
-void UnpinWallClock() { State() = {}; }
+void UnpinWallClock() {
+    State() = {};
+}
 
-bool WallClockPinned() { return State().on; }
+bool WallClockPinned() {
+    return State().on;
+}
 
 void AdvanceWallClock(double seconds) {
     Pinned& p = State();

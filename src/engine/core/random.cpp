@@ -20,7 +20,8 @@ uint32_t Mix(uint32_t z) {
 
 uint32_t NameHash(std::string_view name) {
     uint32_t h = 2166136261u; // FNV-1a
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
     return h;
 }
 } // namespace
@@ -35,7 +36,9 @@ void UnseedRandomStreams() {
     ++State().epoch;
 }
 
-std::optional<uint32_t> RandomStreamsSeed() { return State().seed; }
+std::optional<uint32_t> RandomStreamsSeed() {
+    return State().seed;
+}
 
 uint32_t StreamSeed(std::string_view name, uint32_t own) {
     const auto& s = State().seed;
@@ -43,7 +46,8 @@ uint32_t StreamSeed(std::string_view name, uint32_t own) {
     return Mix(*s + 0x9E3779B9u) ^ Mix(NameHash(name)) ^ Mix(own + 0x7F4A7C15u);
 }
 
-RandomStream::RandomStream(std::string name, Unseeded unseeded) : m_Name(std::move(name)), m_Unseeded(unseeded) {}
+RandomStream::RandomStream(std::string name, Unseeded unseeded)
+    : m_Name(std::move(name)), m_Unseeded(unseeded) {}
 
 std::mt19937& RandomStream::Engine() {
     if (m_Epoch != State().epoch) {

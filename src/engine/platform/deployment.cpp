@@ -9,17 +9,23 @@ std::string& Base() {
     return base;
 }
 
-bool HostChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; }
+bool HostChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+}
 // Path characters that need no escaping in a URL, plus '%' for escapes already made.
 bool PathChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~/%!$&'()*+,;=:").find(c) !=
-                                                              std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("-._~/%!$&'()*+,;=:").find(c) != std::string_view::npos;
 }
 } // namespace
 
-std::string ServerBase() { return Base(); }
+std::string ServerBase() {
+    return Base();
+}
 
-void ClearServerBase() { Base().clear(); }
+void ClearServerBase() {
+    Base().clear();
+}
 
 std::optional<std::string> SetServerBase(std::string_view url) {
     std::string_view rest;
@@ -47,13 +53,15 @@ std::optional<std::string> SetServerBase(std::string_view url) {
     // Bracketed IPv6 hosts are left out on purpose: test servers run on names and IPv4 addresses.
     if (host.empty()) return "the server address has no host";
     for (char c : host)
-        if (!HostChar(c)) return "the host may hold letters, digits, '-' and '.' only (no user part, no brackets)";
+        if (!HostChar(c))
+            return "the host may hold letters, digits, '-' and '.' only (no user part, no brackets)";
     if (host.front() == '.' || host.front() == '-' || host.find("..") != std::string_view::npos)
         return "the host is not a valid name";
     for (char c : path)
         if (!PathChar(c)) return "the path may not hold a query, a fragment, spaces or control characters";
     std::string base(url);
-    while (base.ends_with('/')) base.pop_back();
+    while (base.ends_with('/'))
+        base.pop_back();
     Base() = std::move(base);
     return std::nullopt;
 }

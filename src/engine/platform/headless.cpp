@@ -55,7 +55,8 @@ void HeadlessRuntime::StepFrame() {
 }
 
 void HeadlessRuntime::StepFrames(int n) {
-    for (int i = 0; i < n; ++i) StepFrame();
+    for (int i = 0; i < n; ++i)
+        StepFrame();
 }
 
 bool HeadlessRuntime::StepUntil(const std::function<bool()>& cond, int maxFrames) {
@@ -81,6 +82,8 @@ void HeadlessRuntime::TouchMove(int finger, glm::vec2 pos) {
 void HeadlessRuntime::TouchUp(int finger, glm::vec2 pos) {
     m_World->GetInput().tracker.Push({RawTouchEvent::Up, finger, pos});
 }
-void HeadlessRuntime::PressKey(Key k) { m_World->GetInput().pendingKeys.push_back(k); }
+void HeadlessRuntime::PressKey(Key k) {
+    m_World->GetInput().pendingKeys.push_back(k);
+}
 
 } // namespace engine

@@ -46,7 +46,8 @@ const std::vector<StepKind>& StepKinds() {
 
 std::string KindList() {
     std::string s;
-    for (const StepKind& k : StepKinds()) s += std::string(s.empty() ? "" : ", ") + k.name;
+    for (const StepKind& k : StepKinds())
+        s += std::string(s.empty() ? "" : ", ") + k.name;
     return s;
 }
 
@@ -57,16 +58,20 @@ Error Classify(const json& step, std::string& kind) {
     const StepKind* found = nullptr;
     for (const StepKind& k : StepKinds()) {
         if (!step.contains(k.name)) continue;
-        if (found) return std::string("a step has one kind, this one has \"") + found->name + "\" and \"" + k.name + "\"";
+        if (found)
+            return std::string("a step has one kind, this one has \"") + found->name + "\" and \"" + k.name +
+                   "\"";
         found = &k;
     }
     if (!found) return "unknown step (" + KindList() + ")";
     kind = found->name;
     for (const auto& [key, value] : step.items()) {
-        if (key == kind || std::find(found->extraKeys.begin(), found->extraKeys.end(), key) != found->extraKeys.end())
+        if (key == kind ||
+            std::find(found->extraKeys.begin(), found->extraKeys.end(), key) != found->extraKeys.end())
             continue;
         std::string allowed;
-        for (auto k : found->extraKeys) allowed += std::string(allowed.empty() ? "" : ", ") + std::string(k);
+        for (auto k : found->extraKeys)
+            allowed += std::string(allowed.empty() ? "" : ", ") + std::string(k);
         return "unknown key \"" + key + "\" for a " + kind + " step" +
                (allowed.empty() ? std::string(" (it takes none)") : " (" + allowed + ")");
     }
@@ -94,11 +99,14 @@ Error Number(const json& obj, const char* key, double lo, double hi, double& out
 }
 
 /// A whole number within [lo, hi] (2.0 is fine, 2.5 is not).
-Error Whole(const json& obj, const char* key, long lo, long hi, long& out, std::optional<long> fallback = std::nullopt) {
+Error Whole(const json& obj, const char* key, long lo, long hi, long& out,
+            std::optional<long> fallback = std::nullopt) {
     double v = 0;
-    if (auto err = Number(obj, key, double(lo), double(hi), v, fallback ? std::optional<double>(double(*fallback)) : std::nullopt))
+    if (auto err = Number(obj, key, double(lo), double(hi), v,
+                          fallback ? std::optional<double>(double(*fallback)) : std::nullopt))
         return err;
-    if (v != std::floor(v)) return std::string("\"") + key + "\" takes a whole number, got " + json_util::Quote(obj[key]);
+    if (v != std::floor(v))
+        return std::string("\"") + key + "\" takes a whole number, got " + json_util::Quote(obj[key]);
     out = long(v);
     return std::nullopt;
 }
@@ -117,7 +125,8 @@ Error Bool(const json& obj, const char* key, bool& out, bool fallback) {
         out = fallback;
         return std::nullopt;
     }
-    if (!it->is_boolean()) return std::string("\"") + key + "\" takes true or false, got " + json_util::Quote(*it);
+    if (!it->is_boolean())
+        return std::string("\"") + key + "\" takes true or false, got " + json_util::Quote(*it);
     out = it->get<bool>();
     return std::nullopt;
 }
@@ -141,14 +150,17 @@ Error OnlyKeys(const json& obj, const char* what, std::initializer_list<std::str
     for (const auto& [key, value] : obj.items())
         if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
             std::string list;
-            for (auto k : allowed) list += std::string(list.empty() ? "" : ", ") + std::string(k);
+            for (auto k : allowed)
+                list += std::string(list.empty() ? "" : ", ") + std::string(k);
             return std::string("unknown ") + noun + " \"" + key + "\" in " + what + " (" + list + ")";
         }
     return std::nullopt;
 }
 
 /// Frames for `seconds` of game time, rounded to the nearest frame.
-long FramesFor(double seconds, float frameTime) { return std::lround(seconds / double(frameTime)); }
+long FramesFor(double seconds, float frameTime) {
+    return std::lround(seconds / double(frameTime));
+}
 
 bool IsSelfOrBelow(const SceneObject* hit, const SceneObject* o) {
     for (; hit; hit = hit->Parent())
@@ -178,7 +190,8 @@ ScenarioResult ScenarioRunner::Run(const json& script) {
     ScenarioResult r;
     const json* steps = script.is_array() ? &script : nullptr;
     if (script.is_object() && script.contains("steps")) steps = &script["steps"];
-    if (!steps || !steps->is_array()) return {false, "a script is a list of steps, or an object with \"steps\"", 0};
+    if (!steps || !steps->is_array())
+        return {false, "a script is a list of steps, or an object with \"steps\"", 0};
     int i = 0;
     for (const json& step : *steps) {
         ++i;
@@ -221,19 +234,26 @@ void ScenarioRunner::Sample() {
         json value = nullptr;
         if (SceneObject* o = m_Runtime.GetWorld().Find(rec.object); o && m_Host.objectState)
             if (auto v = Lookup(m_Host.objectState(*o), rec.field)) value = std::move(*v);
-        rec.values.push_back({{"frame", t.frameCount}, {"time", json_util::Tidy(float(t.time))}, {"value", std::move(value)}});
+        rec.values.push_back(
+            {{"frame", t.frameCount}, {"time", json_util::Tidy(float(t.time))}, {"value", std::move(value)}});
     }
 }
 
 json ScenarioRunner::Records() const {
     json out = json::array();
-    for (const Record& rec : m_Records) out.push_back({{"object", rec.object}, {"field", rec.field}, {"values", rec.values}});
+    for (const Record& rec : m_Records)
+        out.push_back({{"object", rec.object}, {"field", rec.field}, {"values", rec.values}});
     return out;
 }
 
 Error ScenarioRunner::PointOf(const json& step, glm::vec2& out) {
-    if (!step.is_object()) return "a point is {\"at\": [x, y]} or {\"object\": PATH}, got " + json_util::Quote(step);
-    if (step.contains("at")) return Point(step["at"], "at", out);
+    if (!step.is_object())
+        return "a point is {\"at\": [x, y]} or {\"object\": PATH}, got " + json_util::Quote(step);
+    if (step.contains("at") && step.contains("object")) return "takes \"at\" or \"object\", not both";
+    if (step.contains("at")) {
+        if (step.contains("offset")) return "\"offset\" goes with \"object\"; \"at\" is the point itself";
+        return Point(step["at"], "at", out);
+    }
     if (step.contains("object")) {
         std::string path;
         if (auto err = String(step, "object", path)) return err;
@@ -289,6 +309,9 @@ Error ScenarioRunner::RunStep(const std::string& kind, const json& step) {
         if (auto err = OnlyKeys(d, "\"drag\"", {"from", "to"})) return err;
         if (!d.contains("from")) return "\"drag\" needs \"from\"";
         if (!d.contains("to")) return "\"drag\" needs \"to\"";
+        for (const char* end : {"from", "to"})
+            if (d[end].is_object())
+                if (auto err = OnlyKeys(d[end], end, {"at", "object", "offset"})) return err;
         glm::vec2 a, b;
         if (auto err = PointOf(d["from"], a)) return "from: " + *err;
         if (auto err = PointOf(d["to"], b)) return "to: " + *err;
@@ -353,9 +376,10 @@ Error ScenarioRunner::RunStep(const std::string& kind, const json& step) {
 
 Error ScenarioRunner::RunCondition(const json& step, bool waits) {
     const json& c = waits ? step["until"] : step["expect"];
-    if (auto err = OnlyKeys(c, waits ? "\"until\"" : "\"expect\"",
-                            {"object", "field", "equals", "notEquals", "above", "below", "tolerance", "mayBeMissing"},
-                            "condition key"))
+    if (auto err = OnlyKeys(
+            c, waits ? "\"until\"" : "\"expect\"",
+            {"object", "field", "equals", "notEquals", "above", "below", "tolerance", "mayBeMissing"},
+            "condition key"))
         return err;
     std::string path, field;
     if (auto err = String(c, "object", path)) return err;
@@ -383,8 +407,9 @@ Error ScenarioRunner::RunCondition(const json& step, bool waits) {
             bool match = true;
             if (c.contains("equals")) {
                 const json& e = c["equals"];
-                match = (e.is_number() && v->is_number()) ? std::abs(e.get<double>() - v->get<double>()) <= tolerance
-                                                          : *v == e;
+                match = (e.is_number() && v->is_number())
+                            ? std::abs(e.get<double>() - v->get<double>()) <= tolerance
+                            : *v == e;
             }
             if (c.contains("notEquals")) match = match && *v != c["notEquals"];
             if (c.contains("above")) match = match && v->is_number() && v->get<double>() > above;
@@ -407,18 +432,21 @@ Error ScenarioRunner::RunCondition(const json& step, bool waits) {
 
 Error ScenarioRunner::RunExpectLog(const json& step) {
     const json& c = step["expectLog"];
-    if (auto err = OnlyKeys(c, "\"expectLog\"", {"contains", "count", "atLeast", "atMost", "level"})) return err;
+    if (auto err = OnlyKeys(c, "\"expectLog\"", {"contains", "count", "atLeast", "atMost", "level"}))
+        return err;
     std::string text, level = "any";
     if (auto err = String(c, "contains", text)) return err;
     if (text.empty()) return "\"contains\" takes a text that is not empty";
     if (c.contains("level")) {
         if (auto err = String(c, "level", level)) return err;
-        if (level != "plain" && level != "warning") return "\"level\" is \"plain\" or \"warning\", got \"" + level + "\"";
+        if (level != "plain" && level != "warning")
+            return "\"level\" is \"plain\" or \"warning\", got \"" + level + "\"";
     }
     constexpr long kMany = 1L << 30;
     long count = -1, atLeast = 1, atMost = kMany;
     if (c.contains("count")) {
-        if (c.contains("atLeast") || c.contains("atMost")) return "\"count\" goes alone, without \"atLeast\" or \"atMost\"";
+        if (c.contains("atLeast") || c.contains("atMost"))
+            return "\"count\" goes alone, without \"atLeast\" or \"atMost\"";
         if (auto err = Whole(c, "count", 0, kMany, count)) return err;
         atLeast = atMost = count;
     } else {
@@ -433,12 +461,13 @@ Error ScenarioRunner::RunExpectLog(const json& step) {
         if (l.text.find(text) != std::string::npos) ++seen;
     }
     if (seen >= atLeast && seen <= atMost) return std::nullopt;
-    std::string want = count >= 0 ? "exactly " + std::to_string(count)
+    std::string want = count >= 0        ? "exactly " + std::to_string(count)
                        : atMost == kMany ? "at least " + std::to_string(atLeast)
                        : atLeast == 0    ? "at most " + std::to_string(atMost)
                                          : std::to_string(atLeast) + " to " + std::to_string(atMost);
-    return std::string("the log has ") + std::to_string(seen) + (level == "any" ? " lines" : " " + level + " lines") +
-           " containing \"" + text + "\", wanted " + want;
+    return std::string("the log has ") + std::to_string(seen) +
+           (level == "any" ? " lines" : " " + level + " lines") + " containing \"" + text + "\", wanted " +
+           want;
 }
 
 Error ScenarioRunner::RunTap(const json& step) {
@@ -453,7 +482,8 @@ Error ScenarioRunner::RunTap(const json& step) {
     if (!o) return "no object at \"" + path + "\"";
     if (!o->ActiveInHierarchy()) return "\"" + path + "\" is inactive";
     RectTransform* rt = RectTransform::Of(o);
-    if (!rt || !rt->RootCanvas()) return "\"" + path + "\" is not a UI element (no RectTransform under a canvas)";
+    if (!rt || !rt->RootCanvas())
+        return "\"" + path + "\" is not a UI element (no RectTransform under a canvas)";
     UIModule& ui = UIModule::Of(w);
     ui.LayoutAll();
     const Rect r = rt->ScreenRect();

@@ -19,7 +19,8 @@ std::vector<std::string> SplitDots(const std::string& path) {
     std::vector<std::string> parts;
     std::stringstream ss(path);
     std::string part;
-    while (std::getline(ss, part, '.')) parts.push_back(part);
+    while (std::getline(ss, part, '.'))
+        parts.push_back(part);
     return parts;
 }
 
@@ -50,7 +51,8 @@ std::optional<std::string> ResolveRefs(World& w, std::vector<PendingRef>& refs) 
     return std::nullopt;
 }
 
-std::optional<std::string> SetPosition(SceneObject& o, const std::vector<std::string>& parts, const json& value) {
+std::optional<std::string> SetPosition(SceneObject& o, const std::vector<std::string>& parts,
+                                       const json& value) {
     glm::vec3 p = o.Position();
     if (parts.size() == 1) {
         if (!value.is_array() || value.size() < 2 || value.size() > 3)
@@ -74,7 +76,8 @@ std::optional<std::string> SetPosition(SceneObject& o, const std::vector<std::st
 // Built in place: GCC 12 misreads a long message moved into the optional.
 std::optional<std::string> WithForms(const char* lead) {
     std::optional<std::string> s(std::in_place);
-    s->append(lead).append(" (active, position, position.x/y/z, components.Type.enabled, components.Type.m_Field)");
+    s->append(lead).append(
+        " (active, position, position.x/y/z, components.Type.enabled, components.Type.m_Field)");
     return s;
 }
 
@@ -107,7 +110,8 @@ std::optional<json> ScenarioRunner::Lookup(const json& state, const std::string&
     return *cur;
 }
 
-std::optional<std::string> ScenarioRunner::SetValue(SceneObject& o, const std::string& field, const json& value) {
+std::optional<std::string> ScenarioRunner::SetValue(SceneObject& o, const std::string& field,
+                                                    const json& value) {
     const std::vector<std::string> parts = SplitDots(field);
     if (parts.empty()) return WithForms("no field given");
     if (parts[0] == "active" && parts.size() == 1) {
@@ -116,8 +120,7 @@ std::optional<std::string> ScenarioRunner::SetValue(SceneObject& o, const std::s
         return std::nullopt;
     }
     if (parts[0] == "position") return SetPosition(o, parts, value);
-    if (parts[0] != "components" || parts.size() < 3)
-        return WithForms("cannot be set");
+    if (parts[0] != "components" || parts.size() < 3) return WithForms("cannot be set");
     Component* c = o.GetComponent(std::string_view(parts[1]));
     if (!c) return "the object has no " + parts[1];
     if (parts[2] == "enabled" && parts.size() == 3) {
@@ -127,7 +130,8 @@ std::optional<std::string> ScenarioRunner::SetValue(SceneObject& o, const std::s
     }
     // {"m_Outer": {"m_Inner": value}}: the reader keeps every field the object does not name.
     json fields = value;
-    for (size_t i = parts.size(); i-- > 2;) fields = json{{parts[i], std::move(fields)}};
+    for (size_t i = parts.size(); i-- > 2;)
+        fields = json{{parts[i], std::move(fields)}};
     JsonFieldReader reader(fields);
     if (!reader.Read(*c)) return reader.Error();
     if (auto err = ResolveRefs(*o.GetWorld(), reader.Refs())) return err;
@@ -150,7 +154,8 @@ std::optional<std::string> SeedSettingsFile(const std::string& path) {
         if (!ok) {
             // Appended piece by piece: GCC 12 misreads one long chain of temporaries here.
             std::string msg = "settings file " + path;
-            msg += ", key \"" + key + "\": takes a text, a whole number that fits an int or a number that fits a float, got ";
+            msg += ", key \"" + key +
+                   "\": takes a text, a whole number that fits an int or a number that fits a float, got ";
             msg += json_util::Quote(v);
             return msg;
         }

@@ -75,7 +75,9 @@ engine::RandomStream& CarStream() {
     static engine::RandomStream rng("menu cars", engine::RandomStream::Unseeded::Fixed);
     return rng;
 }
-std::mt19937& CarRandom() { return CarStream().Engine(); }
+std::mt19937& CarRandom() {
+    return CarStream().Engine();
+}
 
 } // namespace
 

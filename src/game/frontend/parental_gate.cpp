@@ -27,7 +27,9 @@ engine::RandomStream& QuestionStream() {
     static engine::RandomStream rng("gate questions", engine::RandomStream::Unseeded::Entropy);
     return rng;
 }
-std::mt19937& QuestionRandom() { return QuestionStream().Engine(); }
+std::mt19937& QuestionRandom() {
+    return QuestionStream().Engine();
+}
 
 /// Runs the button's scale tween from where it is now to `size`, like the house's GUI buttons.
 void ScaleTo(engine::SceneObject* target, float size) {

@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/clock.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/platform/scenario.h"
 #include "engine/scene/state_dump.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "game/frontend/rate_and_review.h"
 #include "support/game_scene_fixture.h"
 
