@@ -4,10 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/clock.h"
+#include "engine/core/random.h"
 #include "engine/platform/scenario.h"
 #include "engine/scene/state_dump.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/frontend/main_menu.h"
 #include "game/frontend/rate_and_review.h"
 #include "support/game_scene_fixture.h"
 
@@ -70,6 +72,22 @@ TEST_F(ScenarioOnGame, TheRatePromptReadsThePinnedClock) {
     Frames(60);
     EXPECT_EQ(engine::FormatUtcTime(RateAndReview::Now()), "2026-12-24T10:00:01Z");
     engine::UnpinWallClock();
+}
+
+TEST(RunSeed, TheMenuCarsFollowIt) {
+    const auto waits = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 12; ++i)
+            v.push_back(BackgroundCars::NextWait());
+        return v;
+    };
+    engine::SeedRandomStreams(11);
+    const std::vector<int> first = waits();
+    engine::SeedRandomStreams(11);
+    EXPECT_EQ(waits(), first);
+    engine::SeedRandomStreams(12);
+    EXPECT_NE(waits(), first);
+    engine::UnseedRandomStreams();
 }
 
 } // namespace
