@@ -26,18 +26,24 @@ void DumpTree(const SceneObject& o, json& out) {
         DumpTree(*o.Child(i), out);
 }
 
-void SoundsOf(const SceneObject& o, json& out) {
-    for (AudioSource* s : o.GetComponents<AudioSource>()) {
-        if (!s->IsPlaying()) continue;
-        const AudioClip* clip = s->Clip();
-        out.push_back({{"clip", clip ? clip->Name() : std::string()},
-                       {"volume", json_util::Tidy(s->m_Mute ? 0.f : s->m_Volume)},
-                       {"time", json_util::Tidy(s->GetTime())},
-                       {"loop", s->m_Loop},
-                       {"object", o.Path()}});
+/// Playing sources of the subtree, depth first; an explicit stack, so no tree is too deep for it.
+void SoundsOf(const SceneObject& root, json& out) {
+    std::vector<const SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        const SceneObject& o = *stack.back();
+        stack.pop_back();
+        for (AudioSource* s : o.GetComponents<AudioSource>()) {
+            if (!s->IsPlaying()) continue;
+            const AudioClip* clip = s->Clip();
+            out.push_back({{"clip", clip ? clip->Name() : std::string()},
+                           {"volume", json_util::Tidy(s->m_Mute ? 0.f : s->m_Volume)},
+                           {"time", json_util::Tidy(s->GetTime())},
+                           {"loop", s->m_Loop},
+                           {"object", o.Path()}});
+        }
+        for (int i = o.ChildCount(); i-- > 0;)
+            stack.push_back(o.Child(i));
     }
-    for (int i = 0; i < o.ChildCount(); ++i)
-        SoundsOf(*o.Child(i), out);
 }
 } // namespace
 
