@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -257,7 +258,7 @@ void RateAndReview::SetClock(std::function<Clock::time_point()> now) {
 
 RateAndReview::Clock::time_point RateAndReview::Now() {
     if (ClockHook()) return ClockHook()();
-    return Clock::now();
+    return engine::WallClockNow();
 }
 
 std::string RateAndReview::FormatShowTime(Clock::time_point t) {
