@@ -7,6 +7,10 @@
 #include "support/draw_fixture.h"
 #include "support/scratch_dir.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +87,23 @@ TEST_F(TextureMemoryTest, FilePictureLetsGoOfItsPixelsOnceOnTheDeviceAndStillAns
     EXPECT_FALSE(tex->IsPlaceholder());
     EXPECT_TRUE(LogCapture::Lines().empty());
 }
+
+#if defined(__GLIBC__)
+TEST_F(TextureMemoryTest, PixelsLetGoAfterUploadLeaveTheProcess) {
+    // A big picture freed first, then a smaller one: left to itself the allocator would keep the
+    // second one's pixels (and its decoding buffers) in its heap after they are let go.
+    SavePicture("test/big", Image::Filled(2048, 1024, kRed));
+    SavePicture("test/smaller", Image::Filled(1024, 1024, kBlue));
+    Texture2D::Load("test/big")->Bind(*m_Device);
+    const size_t heapFreeBefore = mallinfo2().fordblks;
+    auto smaller = Texture2D::Load("test/smaller");
+    smaller->Bind(*m_Device);
+    ASSERT_EQ(smaller->CpuBytes(), 0u);
+    const size_t heapFreeAfter = mallinfo2().fordblks;
+    EXPECT_LT(heapFreeAfter, heapFreeBefore + 1024 * 1024)
+        << "of 4 MiB of pixels, " << (heapFreeAfter - heapFreeBefore) << " bytes stayed in the heap";
+}
+#endif
 
 struct KeptCase {
     const char* name;
