@@ -34,9 +34,17 @@ xvfb-run -a -s "-screen 0 ${size}x24" bash "$scratch/window.sh"
 echo "== headless ($size, software renderer) =="
 for moment in title one_floor all_floors; do
     python3 - "$kivo" "$here/$moment.json" "$size" "$moment" "$scratch" <<'PY'
-import os, subprocess, sys
+import json, os, subprocess, sys
 kivo, script, size, moment, scratch = sys.argv[1:]
 data = os.path.join(scratch, "data-" + moment)
+# The scripts tap at 1280x720 points; the UI scales with the screen, so the points do too.
+width, height = (int(v) for v in size.split("x"))
+doc = json.load(open(script))
+for step in doc["steps"]:
+    if "at" in step:
+        step["at"] = [step["at"][0] * width / 1280.0, step["at"][1] * height / 720.0]
+script = os.path.join(scratch, moment + ".json")
+json.dump(doc, open(script, "w"))
 child = subprocess.Popen([os.path.abspath(kivo), "--headless", "--scene", "Game", "--script", script, "--frames", "2",
                           "--size", size, "--data", data],
                          cwd=scratch, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
