@@ -57,8 +57,9 @@ public:
 
     int Width() const override { return m_Width; }
     int Height() const override { return m_Height; }
-    /// The pixels; a picture whose pixels were let go after upload decodes its file again (a file
-    /// that is gone or changed gives the placeholder's pixels, with a warning).
+    /// The pixels; a picture whose pixels were let go after upload decodes its file again and keeps
+    /// them until its next upload (a file that is gone or changed gives the placeholder's pixels,
+    /// with a warning).
     const Image& GetImage() const;
     /// Bytes of decoded pixels held in RAM now (0 for a file picture whose pixels are on the device).
     size_t CpuBytes() const { return m_Image.pixels.size(); }
