@@ -677,3 +677,20 @@ TEST_F(HttpTest, NoRedirectFromHttpsToHttp) {
     EXPECT_EQ(down.Error(), "Refused a redirect from https to http: it would send the request in the clear");
     EXPECT_TRUE(m_Server.Seen().empty()) << "nothing reached the http server";
 }
+
+TEST(HttpAnswerForLogTest, ShortAnswersStayWholeLongOnesAreCutAtACharacter) {
+    const std::string longAscii(100, 'a');
+    std::string longUtf8(63, 'b');
+    longUtf8 += "\xC3\xB6tail"; // the 64-byte cut would split this two-byte letter
+    longUtf8 += std::string(40, 'c');
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {R"({"Owner":"Zo\xC3\xAB"})", R"({"Owner":"Zo\xC3\xAB"})"},
+        {"line\r\nbreak\x7F", "line  break "},
+        {std::string(64, 'x'), std::string(64, 'x')},
+        {longAscii, std::string(64, 'a') + " ... (100 bytes)"},
+        {longUtf8, std::string(63, 'b') + " ... (" + std::to_string(longUtf8.size()) + " bytes)"},
+    };
+    for (const auto& [answer, logged] : cases)
+        EXPECT_EQ(AnswerForLog(answer), logged) << answer;
+}

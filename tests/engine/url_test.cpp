@@ -139,3 +139,18 @@ TEST(UrlOriginTest, SchemeHostAndEffectivePortMakeTheOrigin) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UrlForLogTest, KeepsSchemeAndHostOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://kid:hunter2@Shop.Example.com:444/buy?card=4111#pay", "https://shop.example.com"},
+        {"http://[::1]:8080/x?token=1", "http://[::1]"},
+        {"https://evil.example\\@good.example/?token=1", "an unreadable address"},
+        {"not a link ?token=1", "an unreadable address"},
+    };
+    for (const auto& [text, logged] : cases)
+        EXPECT_EQ(UrlForLog(text), logged) << text;
+}
+
+} // namespace

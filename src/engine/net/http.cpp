@@ -207,6 +207,20 @@ long HttpTimeoutMilliseconds(float seconds) {
     return long(std::clamp(double(seconds) * 1000.0 + 0.5, 1.0, kLongest));
 }
 
+std::string AnswerForLog(std::string_view answer) {
+    size_t keep = answer.size();
+    if (keep > kLoggedAnswerBytes) {
+        keep = kLoggedAnswerBytes;
+        while (keep > 0 && (uint8_t(answer[keep]) & 0xC0) == 0x80) // a UTF-8 continuation byte
+            --keep;
+    }
+    std::string out(answer.substr(0, keep));
+    for (char& c : out)
+        if (uint8_t(c) < 0x20 || c == 0x7F) c = ' ';
+    if (keep < answer.size()) out += " ... (" + std::to_string(answer.size()) + " bytes)";
+    return out;
+}
+
 std::string EncodeForm(const HttpFields& fields) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;

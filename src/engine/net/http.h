@@ -170,6 +170,13 @@ private:
     std::unique_ptr<Impl> m_Impl;
 };
 
+/// Longest part of a server answer that goes into a log line, in bytes: enough to recognise it, too
+/// little to copy a document (or whatever a server chose to send) into the log.
+constexpr size_t kLoggedAnswerBytes = 64;
+/// `answer` fit for a log line: whole when at most kLoggedAnswerBytes, else its first bytes (cut
+/// before a UTF-8 character, never inside one) and " ... (N bytes)"; control characters become spaces.
+std::string AnswerForLog(std::string_view answer);
+
 /// Form encoding (application/x-www-form-urlencoded): every byte but A-Z a-z 0-9 - . _ ~ as %XX.
 std::string EncodeForm(const HttpFields& fields);
 

@@ -286,4 +286,9 @@ std::optional<Url> ParseUrl(std::string_view text, std::string* error) {
     return url;
 }
 
+std::string UrlForLog(std::string_view text) {
+    const std::optional<Url> url = ParseUrl(text);
+    return url ? url->ForLog() : "an unreadable address";
+}
+
 } // namespace engine

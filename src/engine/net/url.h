@@ -42,4 +42,9 @@ struct Url {
 /// a malformed IPv6 literal, a port that is not 1 to 65535. Safe on any bytes (a fuzz entry).
 std::optional<Url> ParseUrl(std::string_view text, std::string* error = nullptr);
 
+/// `text` fit for a log line: its scheme and host only ("https://example.com"), since the path and
+/// query may carry a token and the user part a password; "an unreadable address" when ParseUrl
+/// refuses it.
+std::string UrlForLog(std::string_view text);
+
 } // namespace engine
