@@ -87,6 +87,10 @@ public:
             r.set_redirect(q.get_param_value("to"), code.empty() ? 302 : std::stoi(code));
         };
         Routes().Get("/goto", redirect);
+        Routes().Get("/long-header", [](const httplib::Request&, httplib::Response& r) {
+            r.set_header("X-Long", std::string(size_t(200) << 10, 'a'));
+            r.set_content("ok", "text/plain");
+        });
         Routes().Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
         Routes().Post("/goto", redirect);
         // One byte, then nothing until released: a server that stalls mid-answer.
@@ -598,6 +602,13 @@ TEST_F(HttpTest, AStalledServerCannotHoldARequest) {
     ASSERT_TRUE(Finish(r));
     EXPECT_EQ(r.Failure(), HttpFailure::Timeout);
     EXPECT_TRUE(ContainsNoCase(r.Error(), "too slow")) << r.Error();
+}
+
+TEST_F(HttpTest, AHeaderPastTheLimitIsReportedForWhatItIs) {
+    HttpRequest r = Http().Send(HttpRequestDef::Get(m_Server.Url("/long-header")));
+    ASSERT_TRUE(Finish(r));
+    EXPECT_EQ(r.Failure(), HttpFailure::Transport);
+    EXPECT_EQ(r.Error(), "The answer could not be read: a header line is too long, or memory ran out");
 }
 
 TEST(HttpTimeoutTest, EveryTimeOutBecomesAWaitCurlCanTake) {

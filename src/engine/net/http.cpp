@@ -40,6 +40,8 @@ const HttpFields kNoFields;
 // about a megabyte (deflate reaches about 1:1000) before the per-poll budget can pause the transfer;
 // a poll still reads up to a hundred of them when the network has that much.
 constexpr long kReceiveBufferBytes = 1024;
+// Size of the parts a body is gathered in, in bytes.
+constexpr size_t kBodyPartBytes = size_t(1) << 20;
 
 void MarkCancelled(HttpState& s, const char* why) {
     if (s.done) return;
@@ -261,7 +263,10 @@ struct HttpModule::Transfer {
     Url current;          // where this hop goes
     bool sendCustomHeaders = true;
     int redirects = 0;
-    std::vector<uint8_t> received;
+    // The body in parts of kBodyPartBytes: one growing buffer would copy all of itself each time it
+    // doubled, a 16 MiB copy inside one poll near the end of a large answer. Joined once, when done.
+    std::vector<std::vector<uint8_t>> parts;
+    size_t receivedBytes = 0;
     bool tooLarge = false;
     size_t takenThisPoll = 0;
     bool paused = false;
@@ -285,7 +290,7 @@ struct HttpModule::Transfer {
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
-        if (t->received.size() + n > t->def.maxResponseBytes) {
+        if (t->receivedBytes + n > t->def.maxResponseBytes) {
             t->tooLarge = true;
             return 0; // aborts the transfer
         }
@@ -293,10 +298,25 @@ struct HttpModule::Transfer {
             t->paused = true; // curl keeps these bytes and offers them again once resumed
             return CURL_WRITEFUNC_PAUSE;
         }
-        t->received.insert(t->received.end(), data, data + n);
+        if (t->parts.empty() || t->parts.back().size() + n > kBodyPartBytes) {
+            t->parts.emplace_back();
+            t->parts.back().reserve(std::max(n, kBodyPartBytes));
+        }
+        t->parts.back().insert(t->parts.back().end(), data, data + n);
+        t->receivedBytes += n;
         t->takenThisPoll += n;
-        t->state->decoded = t->received.size();
+        t->state->decoded = t->receivedBytes;
         return n;
+    }
+
+    std::vector<uint8_t> TakeBody() {
+        if (parts.size() == 1) return std::move(parts[0]);
+        std::vector<uint8_t> body;
+        body.reserve(receivedBytes);
+        for (const std::vector<uint8_t>& p : parts)
+            body.insert(body.end(), p.begin(), p.end());
+        parts.clear();
+        return body;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -384,7 +404,8 @@ struct HttpModule::Transfer {
         }
         def.url = location;
         current = std::move(*next);
-        received.clear();
+        parts.clear();
+        receivedBytes = 0;
         state->decoded = 0;
         responseHeaders.clear();
         reason.clear();
@@ -552,7 +573,7 @@ void HttpModule::Poll() {
             long status = 0;
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
             s.status = (int)status;
-            s.body = std::move(t.received);
+            s.body = t.TakeBody();
             if (status < 200 || status >= 300) { // only 2xx is an answer to use
                 std::string reason = t.reason.empty() ? StandardReason((int)status) : t.reason;
                 s.failure = HttpFailure::HttpStatus;
@@ -562,6 +583,8 @@ void HttpModule::Poll() {
             s.failure = codes[i] == CURLE_OPERATION_TIMEDOUT ? HttpFailure::Timeout : HttpFailure::Transport;
             if (t.tooLarge || codes[i] == CURLE_FILESIZE_EXCEEDED)
                 s.error = "The answer is larger than " + std::to_string(t.def.maxResponseBytes) + " bytes";
+            else if (codes[i] == CURLE_OUT_OF_MEMORY) // what curl says of a header past its limit, too
+                s.error = "The answer could not be read: a header line is too long, or memory ran out";
             else
                 s.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(codes[i]);
         }

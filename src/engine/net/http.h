@@ -84,8 +84,9 @@ constexpr int kHttpMaxLowSpeedSeconds = 120;
 /// Redirects followed before a request fails (as browsers do, never for ever).
 constexpr int kHttpMaxRedirects = 10;
 /// Body bytes (after decompression) one transfer takes in one poll; past it the transfer pauses until
-/// the next poll. 1 MiB is far more than a frame's share of any real download.
-constexpr size_t kHttpMaxBodyBytesPerPoll = size_t(1) << 20;
+/// the next poll. Inflating costs about 4 ms a MiB here, so 256 KiB keeps a poll near a millisecond
+/// while still taking 15 MiB a second at 60 frames.
+constexpr size_t kHttpMaxBodyBytesPerPoll = size_t(256) << 10;
 
 /// The whole-transfer limit handed to libcurl for `seconds`, in milliseconds: clamped to
 /// [1, kHttpMaxTimeoutSeconds * 1000]; 0, negative, infinite or not a number give the longest.
