@@ -1,5 +1,9 @@
 #include "engine/net/url.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
 #include <cstdint>
 
 namespace engine {
@@ -165,6 +169,31 @@ bool IsIpv6(std::string_view s) {
     return countGroups(head, false, groups) && countGroups(tail, true, groups) && groups <= 7;
 }
 
+// The last label (a trailing dot aside) is all digits, or "0x" and hex digits.
+bool EndsInNumber(std::string_view host) {
+    if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+    const size_t dot = host.rfind('.');
+    std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+    if (last.empty()) return false;
+    if (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X')) {
+        last.remove_prefix(2);
+        return std::all_of(last.begin(), last.end(), [](char c) { return IsHex(c); });
+    }
+    return std::all_of(last.begin(), last.end(), [](char c) { return IsDigit(c); });
+}
+
+// "[0::01]" as the resolver writes it back, "[::1]", so one address has one text (and one origin).
+// `literal` passed CheckHost.
+std::string CanonicalIpv6(std::string_view literal) {
+    const std::string inside(literal.substr(1, literal.size() - 2));
+    in6_addr address{};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (inet_pton(AF_INET6, inside.c_str(), &address) != 1 ||
+        !inet_ntop(AF_INET6, &address, text, sizeof text))
+        return std::string(literal);
+    return "[" + std::string(text) + "]";
+}
+
 std::string CheckHost(std::string_view host, size_t at) {
     if (host.empty()) return "an empty host" + At(at);
     if (host.front() == '[') {
@@ -179,6 +208,10 @@ std::string CheckHost(std::string_view host, size_t at) {
     }
     if (host.front() == '.' || host.find("..") != std::string_view::npos)
         return "an empty label in the host" + At(at);
+    // Browsers and curl read a host whose last label is a number as an IPv4 address, short and octal
+    // forms included ("127.1", "0177.0.0.1", "2130706433"): only the plain dotted form reads one way.
+    if (EndsInNumber(host) && !IsIpv4(host))
+        return "a numeric host that is not a plain IPv4 address" + At(at);
     return {};
 }
 
@@ -246,8 +279,9 @@ std::optional<Url> ParseUrl(std::string_view text, std::string* error) {
     }
     const std::string_view host = authority.substr(0, portAt);
     if (const std::string bad = CheckHost(host, hostStart); !bad.empty()) return refuse(bad);
-    for (char c : host)
-        url.host += Lower(c);
+    url.host = host.front() == '[' ? CanonicalIpv6(host) : std::string(host);
+    for (char& c : url.host)
+        c = Lower(c);
     if (portAt != std::string_view::npos) {
         const std::string_view port = authority.substr(portAt + 1);
         if (port.size() > 5) return refuse("a port that is not 1 to 65535" + At(hostStart + portAt));
