@@ -39,7 +39,9 @@ struct Url {
 /// fragment). Refuses, with a reason in `error` that never repeats the text: anything past
 /// kMaxUrlLength, no "scheme://", characters a URL cannot hold (space, control, backslash, '"', '<',
 /// '>', '^', '`', '{', '|', '}', a bad percent escape, broken UTF-8), more than one '@', an empty host,
-/// a malformed IPv6 literal, a port that is not 1 to 65535. Safe on any bytes (a fuzz entry).
+/// a malformed IPv6 literal, a numeric host other than a plain dotted IPv4 address (browsers read
+/// "127.1" as 127.0.0.1), a port that is not 1 to 65535. IPv6 literals come back in their canonical
+/// text ("[::1]" for "[0::01]"). Safe on any bytes (a fuzz entry).
 std::optional<Url> ParseUrl(std::string_view text, std::string* error = nullptr);
 
 /// `text` fit for a log line: its scheme and host only ("https://example.com"), since the path and
