@@ -135,20 +135,21 @@ TEST_F(InputProcessTest, AFingerOnAnObjectWithoutInteractablesScrollsTheCamera) 
 }
 
 TEST_F(InputProcessTest, OneFingerDragsWhileAnotherSwipes) {
+    engine::LogCapture::Clear();
     R().TouchDown(0, m_ToyScreen);
     R().TouchDown(1, {300, 500});
     Frames(1);
     const float x0 = CamX();
-    engine::LogCapture::Clear();
     R().TouchMove(0, m_ToyScreen + glm::vec2(10, 0));
     R().TouchMove(1, {200, 500});
     Frames(1);
-    // The dragging slot runs the edge check (and says so), the free finger moves the view.
+    // The dragging slot runs the edge check (and says so once per drag), the free finger moves the view.
     EXPECT_EQ(engine::LogCapture::Count("拖拽！！"), 1);
     EXPECT_TRUE(m_House.camera->m_WasDown);
     EXPECT_EQ(m_Toy->stays, 1);
     Frames(10);
     EXPECT_EQ(m_Toy->stays, 11);
+    EXPECT_EQ(engine::LogCapture::Count("拖拽！！"), 1);
     EXPECT_GT(CamX(), x0 + 0.3f);
     EXPECT_EQ(In().m_CurrentObject[1].Get(), nullptr);
 }
