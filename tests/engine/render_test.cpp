@@ -249,8 +249,14 @@ TEST_F(RenderTest, OnADepthTieTheOneDrawnOnTopIsTheOneTheCameraRayPicks) {
          },
          kRed},
         {"red's parent brought it to the tie last", 1,
-         [](SceneObject&, SceneObject& parent) { parent.SetPosition({0, 0, 1}); }, kRed},
-        {"a sideways move keeps its place", 0, [](SceneObject& red, SceneObject&) { red.SetPosition({0.1f, 0, 0}); },
+         [](SceneObject&, SceneObject& parent) {
+             parent.SetPosition({0, 0, 1});
+         },
+         kRed},
+        {"a sideways move keeps its place", 0,
+         [](SceneObject& red, SceneObject&) {
+             red.SetPosition({0.1f, 0, 0});
+         },
          kBlue},
     };
     for (const Case& c : cases) {
@@ -272,7 +278,8 @@ TEST_F(RenderTest, OnADepthTieTheOneDrawnOnTopIsTheOneTheCameraRayPicks) {
         ASSERT_EQ(red->Position().z, blue->Position().z);
         Draw();
         EXPECT_TRUE(Near(AtWorld(*cam, {0, 0, c.blueZ}), c.seen));
-        const SceneObject* picked = Physics2D::GetRayIntersection(cam->Owner()->Position(), {0, 0, 1}).Object();
+        const SceneObject* picked =
+            Physics2D::GetRayIntersection(cam->Owner()->Position(), {0, 0, 1}).Object();
         EXPECT_EQ(picked, c.seen.r == 255 ? red : blue);
     }
 }

@@ -236,7 +236,8 @@ void PhysicsWorld::GetRayIntersectionAll(glm::vec3 origin, glm::vec3 direction, 
         if (a.distance != b.distance) return a.distance < b.distance;
         const float za = ObjectZ(a.collider) * zSign, zb = ObjectZ(b.collider) * zSign;
         if (za != zb || zSign == 0) return za < zb;
-        return SceneObject::InFrontOnTie(a.collider->Owner()->DepthTieOrder(), b.collider->Owner()->DepthTieOrder());
+        return SceneObject::InFrontOnTie(a.collider->Owner()->DepthTieOrder(),
+                                         b.collider->Owner()->DepthTieOrder());
     });
 }
 

@@ -247,8 +247,8 @@ void RenderModule::DrawCamera(Camera& cam, glm::ivec2 targetSize) {
             ++m_Stats.culled;
             continue;
         }
-        m_Items.push_back({r->DrawMaterial().RenderQueue(), depth, r->m_SortingOrder, r->Owner()->DepthTieOrder(),
-                           r->m_Sequence, r});
+        m_Items.push_back({r->DrawMaterial().RenderQueue(), depth, r->m_SortingOrder,
+                           r->Owner()->DepthTieOrder(), r->m_Sequence, r});
     }
     std::sort(m_Items.begin(), m_Items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;

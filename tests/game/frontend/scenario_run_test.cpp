@@ -76,7 +76,9 @@ TEST_P(ScenarioRun, Passes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioRun, ::testing::ValuesIn(Scripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return TestName(info.param); });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return TestName(info.param);
+                         });
 
 TEST(ScenarioRunFiles, TheScriptsAreThere) {
     EXPECT_FALSE(Scripts().empty()) << "no scenario scripts under " << ScenarioFolder();

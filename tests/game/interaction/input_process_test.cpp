@@ -271,6 +271,10 @@ struct LetGo {
     bool fingerStaysDown;
 };
 
+void PrintTo(const LetGo& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InputLetGoTest : public InputProcessTest, public ::testing::WithParamInterface<LetGo> {};
 
 // The toy is let go exactly once, whatever ends the hold, and nothing later reaches it: not the same
@@ -320,7 +324,8 @@ const LetGo kLetGoes[] = {
     {"LeavingTheHouse", [](InputProcessTest& t) { t.m_House.app->LoadMenu(); }, true},
     {"BackKey", [](InputProcessTest& t) { t.R().PressKey(engine::Key::Escape); }, true},
     {"ParentalGateOpens",
-     [](InputProcessTest& t) { t.W().CreateObject("Gate")->AddComponent<KidLock>()->EnableDialog(true); }, true},
+     [](InputProcessTest& t) { t.W().CreateObject("Gate")->AddComponent<KidLock>()->EnableDialog(true); },
+     true},
     {"RatePromptOpens",
      [](InputProcessTest& t) {
          t.W().CreateObject("Rate")->AddComponent<RateAndReview>()->OpenPart(RatePopUps::Init, false);
@@ -330,7 +335,9 @@ const LetGo kLetGoes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, InputLetGoTest, ::testing::ValuesIn(kLetGoes),
-                         [](const ::testing::TestParamInfo<LetGo>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LetGo>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace kivo
