@@ -88,6 +88,7 @@ public:
         uint64_t inherited = 0; // the latest stamp of this object and its ancestors
         uint64_t own = 0;
     };
+    /// This object's tie key, walking its ancestors.
     DepthTie DepthTieOrder() const;
     /// True when `a` is in front of `b` on a depth tie.
     static bool InFrontOnTie(const DepthTie& a, const DepthTie& b) {
