@@ -158,6 +158,8 @@ void KidLock::CloseAndDeny() {
 
 void KidLock::EnableDialog(bool value) {
     m_Opened = value;
+    // The gate covers the house: whatever a finger held drops instead of hanging under it.
+    if (value) InputProcess::ReleaseAllInHouse();
     engine::SceneObject* panel = FindChildOnce(Owner(), kPanel);
     if (!panel) return;
     auto* tween = panel->GetComponent<engine::TweenAnchoredPosition>();

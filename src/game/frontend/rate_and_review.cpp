@@ -12,6 +12,7 @@
 #include "engine/tween/tween_transform.h"
 #include "game/core/scene_paths.h"
 #include "game/frontend/parental_gate.h"
+#include "game/interaction/input_process.h"
 
 namespace kivo {
 
@@ -156,6 +157,8 @@ RatePopUp* RateAndReview::Part(RatePopUps step) {
 
 void RateAndReview::OpenPart(RatePopUps step, bool activateFade) {
     m_ActiveDialog = step;
+    // The prompt covers the house: whatever a finger held drops instead of hanging under it.
+    InputProcess::ReleaseAllInHouse();
     if (activateFade) EnableFader(true);
     if (RatePopUp* part = Part(step)) part->Enable(true);
 }
