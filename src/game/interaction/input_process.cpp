@@ -1,5 +1,7 @@
 #include "game/interaction/input_process.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
@@ -30,6 +32,14 @@ engine::Camera* MainCamera() {
 
 glm::vec3 ScreenPoint(const engine::Touch& t) {
     return {t.position.x, t.position.y, 0};
+}
+
+// A finger on something that only answers taps (a bell, a squeaky toy) still swipes the view.
+bool HoldsTheView(const std::vector<engine::Ref<InteractableObject>>& held) {
+    return std::any_of(held.begin(), held.end(), [](const engine::Ref<InteractableObject>& c) {
+        const InteractableObject* p = c.Get();
+        return p && !p->OnlyAnswersTaps();
+    });
 }
 
 } // namespace
@@ -65,7 +75,7 @@ void InputProcess::Update() {
     if (CharSelectionRefactor* panel = Panel()) panel->CameraProcess(down[0], hold[0], up[0]);
     CameraControll* cam = CameraService();
     for (int i = 0; i < kSlots; ++i) {
-        if (IsHolding(i)) {
+        if (HoldsTheView(m_Components[size_t(i)])) {
             engine::LogWarning("拖拽！！");
             if (cam) cam->ProcessDragToEgdes();
         } else if (cam) {
