@@ -6,7 +6,8 @@ scripts that drive them (tests/scenarios/*.json, tools/scene/screenshots.json).
     build/kivo --headless --scene Game --script tools/scene/screenshots.json   # from the repo root:
                                                  # docs/screenshots/*.png (1280x720)
 
-Standard library only. The generated files are committed: the game never runs this script.
+Standard library only, plus the floor pictures' own tables (assets/art/_make/house.py: where the wall
+shelves are drawn). The generated files are committed: the game never runs this script.
 
 World scale: a floor is the rectangle x -18..18, y 7.5f..7.5f+7 (floor f = 0..3); its boards' top is
 0.6 above the bottom. Art is 100 px per world unit (sizes come from the SVGs); UI numbers are canvas
