@@ -34,6 +34,14 @@ glm::vec3 ScreenPoint(const engine::Touch& t) {
     return {t.position.x, t.position.y, 0};
 }
 
+// A finger on something that only answers taps (a bell, a squeaky toy) still swipes the view.
+bool HoldsTheView(const std::vector<engine::Ref<InteractableObject>>& held) {
+    return std::any_of(held.begin(), held.end(), [](const engine::Ref<InteractableObject>& c) {
+        const InteractableObject* p = c.Get();
+        return p && !p->OnlyAnswersTaps();
+    });
+}
+
 } // namespace
 
 void InputProcess::Fields(engine::FieldVisitor& v) {
@@ -68,7 +76,7 @@ void InputProcess::Update() {
     if (CharSelectionRefactor* panel = Panel()) panel->CameraProcess(down[0], hold[0], up[0]);
     CameraControll* cam = CameraService();
     for (int i = 0; i < kSlots; ++i) {
-        if (IsHolding(i)) {
+        if (IsHolding(i) && HoldsTheView(m_Components[size_t(i)])) {
             // Once per drag: written every frame it buried everything else in the log.
             if (!m_DragLogged[i]) engine::LogWarning("拖拽！！");
             m_DragLogged[i] = true;
