@@ -1,6 +1,7 @@
 #pragma once
 // A doll rig for the character tests: the bone tree with the child paths a doll prefab has, the body,
 // mouth and eyes controllers as data, on the small test house with a selection strip camera.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,9 @@ protected:
     }
 
     /// Loads a doll standing on floor 0 at x (feet at y 0.5) and runs its first frame.
-    Character* MakeDoll(float x = 0, const std::string& name = "Doll", bool withController = true) {
+    /// `beforeStart` runs on the doll before its first frame (the scene's own values).
+    Character* MakeDoll(float x = 0, const std::string& name = "Doll", bool withController = true,
+                        const std::function<void(Character&)>& beforeStart = nullptr) {
         const engine::LoadResult r = engine::SceneLoader::LoadString(W(), kDollRig, "doll rig");
         EXPECT_TRUE(r.Ok()) << r.error;
         engine::SceneObject* o = r.roots.at(0);
@@ -123,6 +126,7 @@ protected:
             ->GetComponent<engine::Animator>()
             ->SetController(engine::AnimatorController::FromJsonText(kEyesController, "eyes"));
         Character* c = o->GetComponent<Character>();
+        if (beforeStart) beforeStart(*c);
         Frames(1);
         return c;
     }
