@@ -478,6 +478,8 @@ bool Character::CanSlide() {
 // ---- leaving the ground ----------------------------------------------------------------------------
 
 void Character::OnTriggerEnd(engine::Collider2D& other) {
+    // Contacts also end when the doll itself goes to sleep or away; then there is nothing to re-home.
+    if (!Owner()->ActiveInHierarchy() || IsDestroying()) return;
     if (other.Owner() && other.Owner()->Layer() == kGroundLayer) StartRoutine(Rehome());
 }
 

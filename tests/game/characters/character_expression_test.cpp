@@ -146,9 +146,9 @@ TEST_F(ExpressionTest, AJumpSoundsOneOfTheTwoTrampolines) {
     for (int i = 0; i < 40; ++i) {
         engine::AnimationEventArg arg;
         arg.intValue = i;
-        EXPECT_TRUE(m_Doll->OnAnimationEvent("JumpSound", arg));
+        EXPECT_TRUE(engine::AnimationEvents::Send(*m_Doll->Owner(), "JumpSound", arg));
     }
-    EXPECT_FALSE(m_Doll->OnAnimationEvent("Wave", {}));
+    EXPECT_FALSE(engine::AnimationEvents::Send(*m_Doll->Owner(), "Wave", {}));
     const int one = test::CountClip(W(), "Trampoline"), two = test::CountClip(W(), "Trampoline2");
     EXPECT_EQ(one + two, 40);
     EXPECT_GT(one, 5);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/core/random.h"
+#include "engine/scene/instantiate.h"
 #include "game/characters/character_rig.h"
 
 namespace kivo {
@@ -62,6 +63,29 @@ TEST_F(CharacterTest, StartUpFindsEveryPartOfTheRigAndHandsItselfToZonesMouthAnd
         EXPECT_FALSE(line.text.find("Doll") != std::string::npos &&
                      line.text.find("missing") != std::string::npos)
             << line.text;
+}
+
+TEST_F(CharacterTest, ACloneKeepsTheScenesValuesAndItsPartsPointAtTheClone) {
+    Character* doll = MakeDoll(-4, "Mia", true, [](Character& c) {
+        c.m_EmotionSound.resize(2);
+        c.m_EmotionSound[1].m_Sounds.resize(1);
+        c.m_EmotionSound[1].m_Sounds[0].SetAsset(test::Clip("Giggle", 0.2f));
+    });
+    SceneObject* copy = engine::Instantiate(*doll->Owner(), m_House.floors[0]);
+    copy->SetPosition({4, 1.8f, 0});
+    Frames(1);
+    Character* twin = copy->GetComponent<Character>();
+    ASSERT_NE(twin, doll);
+    EXPECT_EQ(twin->m_SinginAnimationIndex, 2);
+    EXPECT_EQ(twin->m_JumpinAnimationIndex, 3);
+    ASSERT_EQ(twin->m_EmotionSound.size(), 2u);
+    EXPECT_EQ(twin->m_EmotionSound[1].GetSound()->Name(), "Giggle");
+    EXPECT_EQ(twin->m_Animator.Get(), copy->GetComponent<engine::Animator>());
+    EXPECT_EQ(twin->m_BodySkin.Get(), copy->Find("Body0"));
+    EXPECT_EQ(twin->m_BodyTrigger->Owner(), copy->Find("BodyTrigger"));
+    EXPECT_EQ(twin->m_BodyTrigger->m_Parent.Get(), twin);
+    EXPECT_EQ(doll->m_BodyTrigger->m_Parent.Get(), doll);
+    EXPECT_EQ(m_Reposition->m_Characters.size(), 2u);
 }
 
 TEST_F(CharacterTest, TheIdleVariantComesFromTheSeededStreamAndCoversAllFour) {
