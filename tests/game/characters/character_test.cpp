@@ -359,6 +359,7 @@ TEST_F(CharacterTest, AStripDragMovesTheDollOnlyOnceItIsPulledUpThenFollowsAllTh
     const float pxPerUnit = float(engine::Input::ScreenHeight()) / (2 * test::kOrthoSize);
     doll->ActionDown(at);
     EXPECT_FALSE(doll->m_MovedToGame);
+    EXPECT_FALSE(engine::LogCapture::Contains("可以被拖拽"));
     for (const float dx : {40.0f, 120.0f, -200.0f}) {
         doll->ActionStay(at + glm::vec3(dx, 0.05f * pxPerUnit, 0));
         EXPECT_EQ(doll->Owner()->Position(), start) << dx;
@@ -396,6 +397,7 @@ TEST_F(CharacterTest, DraggedDownIntoTheStripTheDollLeavesTheHouse) {
     const glm::vec3 at = glm::vec3(m_House.Screen(doll->Owner()->Position()), 0);
     doll->ActionDown(at);
     EXPECT_TRUE(doll->m_MovedToGame);
+    EXPECT_TRUE(engine::LogCapture::Contains("当前物体Doll可以被拖拽"));
     const glm::vec3 low = glm::vec3(at.x, 20, 0);
     doll->ActionStay(low);
     EXPECT_TRUE(doll->m_InGUI);
