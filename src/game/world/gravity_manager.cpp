@@ -32,6 +32,36 @@ GroundHit GravityManager::CastRay(glm::vec2 origin, glm::vec2 direction, int mas
     return out;
 }
 
+GroundHit GravityManager::CastDown(glm::vec2 origin, int mask) {
+    GroundHit out = CastRay(origin, {0, -1}, mask);
+    // A ray that starts inside a collider reports it at distance 0: the bottom is in the boards. The
+    // surface is found from just above the top of what the ray started in.
+    for (int climb = 0; climb < kMaxSurfaceClimbs && out.m_Hit && out.m_Distance <= 0; ++climb) {
+        const engine::Collider2D* inside = engine::Physics2D::OverlapPoint(origin, uint32_t(mask));
+        if (!inside) break; // on the surface exactly: distance 0 is right
+        const float top = inside->Bounds().yMax() + kSurfaceProbeLift;
+        if (top <= origin.y) break;
+        const GroundHit above = CastRay({origin.x, top}, {0, -1}, mask);
+        if (!above.m_Hit) break;
+        out = above;
+        out.m_Distance = origin.y - above.m_Point.y;
+        if (above.m_Distance > 0) break;
+        origin.y = top; // stacked grounds: climb out of the next one
+    }
+    return out;
+}
+
+bool GravityManager::NeedsSettling(GravityObject& go) {
+    const GroundHits hits = CastGroundRays(go, glm::vec3(0));
+    const auto found = std::count_if(hits.begin(), hits.end(), [](const GroundHit& h) { return h.m_Hit; });
+    if (found == 0) return false;    // over no ground at all it stays
+    if (!hits[1].m_Hit) return true; // its middle hangs over nothing
+    float d = 0;
+    glm::vec2 target(0);
+    CalcDistanceAndTarget(hits, d, target);
+    return d > kLandAtOnce || d < 0;
+}
+
 GroundHits GravityManager::CastGroundRays(GravityObject& go, glm::vec3 offset) {
     GroundHits hits;
     const ObjectBottom* bottom = go.GetBottom();
@@ -40,16 +70,20 @@ GroundHits GravityManager::CastGroundRays(GravityObject& go, glm::vec3 offset) {
                  "'" + go.Owner()->Path() + "': has no ObjectBottom; it falls from its position");
     for (int i = 0; i < 3; ++i) {
         const glm::vec3 from = (bottom ? bottom->GetPointByIndex(i) : go.Owner()->Position()) + offset;
-        hits[size_t(i)] = CastRay({from.x, from.y}, {0, -1}, go.m_Mask);
+        hits[size_t(i)] = CastDown({from.x, from.y}, go.m_Mask);
     }
     return hits;
 }
 
 const GroundHit& GravityManager::CalcDistanceAndTarget(const GroundHits& hits, float& distance,
                                                        glm::vec2& target) {
-    size_t best = 0;
-    for (size_t i = 1; i < hits.size(); ++i)
-        if (hits[i].m_Distance <= hits[best].m_Distance) best = i;
+    size_t best = 1; // the centre, when no ray found ground
+    bool any = false;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (!hits[i].m_Hit) continue;
+        if (!any || hits[i].m_Distance <= hits[best].m_Distance) best = i;
+        any = true;
+    }
     distance = hits[best].m_Distance;
     target = hits[best].m_Point;
     return hits[best];
@@ -94,7 +128,10 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
     if (d > kLandAtOnce) {
         TweenVertical(go, d, target, chosen, useSounds);
     } else {
-        glm::vec3 p = go->GetOrderedPosition(obj->Position(), ZLayer::Idle, go->m_PFloor);
+        glm::vec3 p = obj->Position();
+        // A bottom inside the ground comes up onto its surface.
+        if (found && d < 0) p.y -= d;
+        p = go->GetOrderedPosition(p, ZLayer::Idle, go->m_PFloor);
         if (const engine::SceneObject* ground = chosen.m_Object.Get()) p.z += ground->Position().z;
         obj->SetPosition(p);
         HitGround(go, chosen, useSounds);
@@ -129,10 +166,12 @@ void GravityManager::TweenHorizontal(const GroundHits& hits, float distance, Gra
     const GroundHit& right = hits[2];
     const ObjectBottom* bottom = go->GetBottom();
     if (!bottom) return; // one point of contact: nothing can hang over a step
-    const bool leftIsLong = left.m_Distance > right.m_Distance;
+    if (!left.m_Hit && !right.m_Hit) return;
+    // A corner over nothing hangs over the deepest step there is.
+    const bool leftIsLong = !left.m_Hit || (right.m_Hit && left.m_Distance > right.m_Distance);
     const GroundHit& longSide = leftIsLong ? left : right;
     const float s = leftIsLong ? right.m_Distance : left.m_Distance;
-    if (std::abs(longSide.m_Distance - s) < kStepTolerance) return;
+    if (longSide.m_Hit && std::abs(longSide.m_Distance - s) < kStepTolerance) return;
     const glm::vec3 corner = leftIsLong ? bottom->GetLeftSidePoint() : bottom->GetRightSidePoint();
     const glm::vec2 direction = leftIsLong ? glm::vec2(1, 0) : glm::vec2(-1, 0);
     // From the hanging corner at the height of the higher ground, toward the higher side: the wall. A

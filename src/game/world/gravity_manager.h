@@ -17,7 +17,8 @@ struct GroundHit {
     bool m_Hit = false;
     engine::Ref<engine::SceneObject> m_Object;
     glm::vec2 m_Point{0};
-    /// From the ray's origin; 0 when nothing was hit.
+    /// From the ray's origin down to the hit point; 0 when nothing was hit. Below 0 when the origin lay
+    /// inside the ground: the surface is that far above it.
     float m_Distance = 0;
 };
 
@@ -41,6 +42,10 @@ public:
     static constexpr float kStepTolerance = 0.3f;
     /// The ray that finds a step's wall runs this far below the higher ground's surface.
     static constexpr float kWallProbeDepth = 0.01f;
+    /// A down ray that starts inside ground is cast again from this far above that ground's top.
+    static constexpr float kSurfaceProbeLift = 0.01f;
+    /// Grounds stacked inside one another that a down ray climbs out of, at most.
+    static constexpr int kMaxSurfaceClimbs = 4;
 
     /// Objects falling now.
     std::vector<engine::Ref<engine::SceneObject>> m_FallingObjects;
@@ -55,14 +60,21 @@ public:
                        bool useSound);
     void TweenHorizontal(const GroundHits& hits, float distance, GravityObject* go);
     void HitGround(GravityObject* go, const GroundHit& hit, bool useSounds);
-    /// The nearest of the three (on equal distances the later one); sets the fall distance and target.
-    /// A ray that found nothing counts with distance 0, so it wins.
+    /// The nearest ground of the three (on equal distances the later one); sets the fall distance and
+    /// target. A ray that found nothing never wins over one that found ground: the object is not held
+    /// up by empty air. With no ground at all, the centre's empty result (distance 0).
     static const GroundHit& CalcDistanceAndTarget(const GroundHits& hits, float& distance, glm::vec2& target);
     bool IsAlreadyFalling(const GravityObject* go);
 
     /// Downward rays from go's bottom left, centre and right points shifted by `offset`.
     static GroundHits CastGroundRays(GravityObject& go, glm::vec3 offset);
+    /// The ground surface straight below `origin`, or the top of the ground the origin lies inside
+    /// (then with a negative distance), at most kRayLength down.
+    static GroundHit CastDown(glm::vec2 origin, int mask);
     static GroundHit CastRay(glm::vec2 origin, glm::vec2 direction, int mask);
+    /// Whether go, standing still at its place, would move under gravity: it is above or inside its
+    /// nearest ground, or its bottom centre hangs over nothing while a side stands on ground.
+    static bool NeedsSettling(GravityObject& go);
     /// d / 10 (d / 5 with BounceIn) clamped to [0.1, 2] seconds.
     static float FallDuration(float distance, engine::TweenMethod method);
 
