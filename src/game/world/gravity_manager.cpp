@@ -62,6 +62,31 @@ bool GravityManager::NeedsSettling(GravityObject& go) {
     return d > kLandAtOnce || d < 0;
 }
 
+std::optional<float> GravityManager::FindGroundAside(GravityObject& go) {
+    const glm::vec3 pos = go.Owner()->Position();
+    float lo = pos.x - kGroundSearchRange, hi = pos.x + kGroundSearchRange;
+    if (const FloorCorners c = go.GetCorners(pos, go.m_PFloor); c[1].x > c[0].x) {
+        lo = c[0].x; // it stays on its floor
+        hi = c[1].x;
+    }
+    const ObjectBottom* bottom = go.GetBottom();
+    const float width = bottom ? bottom->m_Width : 0.0f;
+    std::optional<float> centreOnly;
+    const int steps = int(std::ceil(std::max(pos.x - lo, hi - pos.x) / kGroundSearchStep));
+    for (int k = 1; k <= steps; ++k) {
+        const float reach = float(k) * kGroundSearchStep;
+        // Standing on its centre here beats standing whole much farther away.
+        if (centreOnly && reach > std::abs(*centreOnly) + width) break;
+        for (const float dx : {-reach, reach}) {
+            if (pos.x + dx < lo || pos.x + dx > hi) continue;
+            const GroundHits hits = CastGroundRays(go, {dx, 0, 0});
+            if (hits[0].m_Hit && hits[1].m_Hit && hits[2].m_Hit) return dx;
+            if (hits[1].m_Hit && !centreOnly) centreOnly = dx;
+        }
+    }
+    return centreOnly;
+}
+
 GroundHits GravityManager::CastGroundRays(GravityObject& go, glm::vec3 offset) {
     GroundHits hits;
     const ObjectBottom* bottom = go.GetBottom();
@@ -120,23 +145,38 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
     m_FallingObjects.emplace_back(obj);
     if (go->m_PFloor == -1) go->FindFloor(obj->Position());
 
-    const GroundHits hits = CastGroundRays(*go, offset);
+    GroundHits hits = CastGroundRays(*go, offset);
     float d = 0;
     glm::vec2 target(0);
-    const GroundHit& chosen = CalcDistanceAndTarget(hits, d, target);
-    const bool found = chosen.m_Hit;
+    const GroundHit* chosen = &CalcDistanceAndTarget(hits, d, target);
+    float aside = 0;
+    if (!chosen->m_Hit && offset == glm::vec3(0))
+        if (const std::optional<float> dx = FindGroundAside(*go)) {
+            // Let go where its floor has no ground under it (beside the shaft): it comes down onto the
+            // nearest ground of its floor instead of hanging in the air.
+            aside = *dx;
+            hits = CastGroundRays(*go, {aside, 0, 0});
+            chosen = &CalcDistanceAndTarget(hits, d, target);
+        }
+    const bool found = chosen->m_Hit;
     if (d > kLandAtOnce) {
-        TweenVertical(go, d, target, chosen, useSounds);
+        if (aside != 0) {
+            const float x = obj->Position().x;
+            TweenPositionX::Begin(obj, FallDuration(d, go->m_FallMethod), x, x + aside, false,
+                                  engine::TweenMethod::Linear);
+        }
+        TweenVertical(go, d, target, *chosen, useSounds);
     } else {
         glm::vec3 p = obj->Position();
+        p.x += aside;
         // A bottom inside the ground comes up onto its surface.
         if (found && d < 0) p.y -= d;
         p = go->GetOrderedPosition(p, ZLayer::Idle, go->m_PFloor);
-        if (const engine::SceneObject* ground = chosen.m_Object.Get()) p.z += ground->Position().z;
+        if (const engine::SceneObject* ground = chosen->m_Object.Get()) p.z += ground->Position().z;
         obj->SetPosition(p);
-        HitGround(go, chosen, useSounds);
+        HitGround(go, *chosen, useSounds);
     }
-    if (offset == glm::vec3(0)) TweenHorizontal(hits, d, go);
+    if (offset == glm::vec3(0) && aside == 0) TweenHorizontal(hits, d, go);
     return found;
 }
 

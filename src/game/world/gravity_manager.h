@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -46,6 +47,11 @@ public:
     static constexpr float kSurfaceProbeLift = 0.01f;
     /// Grounds stacked inside one another that a down ray climbs out of, at most.
     static constexpr int kMaxSurfaceClimbs = 4;
+    /// World units between the places tried when an object is let go over no ground at all (beside the
+    /// elevator shaft): fine enough to find the narrowest ledge a prop can stand on.
+    static constexpr float kGroundSearchStep = 0.1f;
+    /// How far to either side the search goes when the object has no floor rectangle to bound it.
+    static constexpr float kGroundSearchRange = 40;
 
     /// Objects falling now.
     std::vector<engine::Ref<engine::SceneObject>> m_FallingObjects;
@@ -72,6 +78,9 @@ public:
     /// (then with a negative distance), at most kRayLength down.
     static GroundHit CastDown(glm::vec2 origin, int mask);
     static GroundHit CastRay(glm::vec2 origin, glm::vec2 direction, int mask);
+    /// Over no ground at all: the nearest shift along x, inside go's floor, that puts its whole bottom
+    /// on ground (else at least its centre). Nullopt when there is none.
+    static std::optional<float> FindGroundAside(GravityObject& go);
     /// Whether go, standing still at its place, would move under gravity: it is above or inside its
     /// nearest ground, or its bottom centre hangs over nothing while a side stands on ground.
     static bool NeedsSettling(GravityObject& go);

@@ -233,6 +233,39 @@ TEST_F(GravityTest, AnObjectHangingOverNothingBesideAShelfSlidesBackOntoIt) {
     }
 }
 
+TEST_F(GravityTest, AnObjectLetGoOverNoGroundComesDownOnTheNearestGroundOfItsFloor) {
+    // Ground of the object's own layer only where the cases put it, like a cabin beside the shaft.
+    struct Case {
+        const char* name;
+        float ledgeX0, ledgeX1;
+        float propX;
+        bool lands;
+        float restX; // the nearest place where its whole bottom stands on the ledge
+    };
+    const Case cases[] = {
+        {"left of a ledge", 0.4f, 3, -1, true, 0.9f},
+        {"right of a ledge", 0.4f, 3, 5, true, 2.5f},
+        {"the only ground is beyond its floor's end", 19, 21, 17, false, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* ledge = test::GroundBox(W(), "Ledge", c.ledgeX0, 1.8f, c.ledgeX1, 2.0f, Floor());
+        ledge->SetLayer(9);
+        auto* p = PropAbove(c.propX, 3);
+        p->m_Mask = 1 << 9;
+        m_Landings = 0;
+        Release(p);
+        R().StepSeconds(0.6f);
+        EXPECT_EQ(m_Landings, c.lands ? 1 : 0);
+        EXPECT_FALSE(p->m_IsFalling);
+        EXPECT_NEAR(p->Owner()->Position().x, c.restX, 0.11f);
+        EXPECT_NEAR(test::BottomY(*p), c.lands ? 2.0f : kGroundTop + 3, 1e-4f);
+        engine::Destroy(p->Owner());
+        engine::Destroy(ledge);
+        Frames(1);
+    }
+}
+
 TEST_F(GravityTest, ALandedObjectTakesTheDepthOfItsPlacePlusTheGroundsDepth) {
     SceneObject* shelf = test::GroundBox(W(), "Shelf", -3, 1.8f, 3, 2.0f, Floor());
     shelf->SetPosition(shelf->Position() + glm::vec3(0, 0, 3));
