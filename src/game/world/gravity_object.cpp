@@ -101,7 +101,7 @@ engine::SceneObject* GravityObject::GetGroundObject() {
 }
 
 void GravityObject::MoveToElevator() {
-    const CameraControll* cam = App::_Instance ? App::_Instance->m_Camera.Get() : nullptr;
+    CameraControll* cam = App::_Instance ? App::_Instance->m_Camera.Get() : nullptr;
     const engine::TweenLocalPosition* cabin = cam ? cam->m_ElevatorCollider.Get() : nullptr;
     if (!cabin) {
         WarnOnce(this, "no cabin",
@@ -109,15 +109,22 @@ void GravityObject::MoveToElevator() {
         return;
     }
     Owner()->SetParent(cabin->Owner());
+    // It rides with the cabin's floor, behind the shaft doors (also when it lands during a ride).
+    cam->SeatRiders(cam->m_CurrentFloor);
     const engine::Ref<GravityObject> self(this);
     AddEvent(
         ActionType::Down, Owner(),
         [self] {
             GravityObject* g = self.Get();
             if (!g) return;
-            if (engine::SceneObject* floor =
-                    App::_Instance ? App::_Instance->GetCurrentFloorObject() : nullptr)
+            App* app = App::_Instance;
+            if (engine::SceneObject* floor = app ? app->GetCurrentFloorObject() : nullptr) {
                 g->Owner()->SetParent(floor);
+                // Out of the cabin onto the floor it is on now, whichever floor it got in on.
+                if (const CameraControll* c = app->m_Camera.Get())
+                    for (OrderedObject* o : g->Owner()->GetComponents<OrderedObject>())
+                        o->m_PFloor = c->m_CurrentFloor;
+            }
             g->RemoveEvent(ActionType::Down, g->Owner());
         },
         1.0f);
