@@ -33,21 +33,26 @@ GroundHit GravityManager::CastRay(glm::vec2 origin, glm::vec2 direction, int mas
 }
 
 GroundHit GravityManager::CastDown(glm::vec2 origin, int mask) {
-    GroundHit out = CastRay(origin, {0, -1}, mask);
+    const glm::vec2 down(0, -1);
+    const float startY = origin.y;
+    // From a hair above, so a bottom standing on a surface is not taken as inside it.
+    origin.y += kOnSurface;
+    engine::RaycastHit2D hit =
+        engine::Physics2D::Raycast(origin, down, kRayLength + kOnSurface, uint32_t(mask));
     // A ray that starts inside a collider reports it at distance 0: the bottom is in the boards. The
     // surface is found from just above the top of what the ray started in.
-    for (int climb = 0; climb < kMaxSurfaceClimbs && out.m_Hit && out.m_Distance <= 0; ++climb) {
-        const engine::Collider2D* inside = engine::Physics2D::OverlapPoint(origin, uint32_t(mask));
-        if (!inside) break; // on the surface exactly: distance 0 is right
-        const float top = inside->Bounds().yMax() + kSurfaceProbeLift;
+    for (int climb = 0; climb < kMaxSurfaceClimbs && hit && hit.distance <= 0; ++climb) {
+        const float top = hit.collider->Bounds().yMax();
         if (top <= origin.y) break;
-        const GroundHit above = CastRay({origin.x, top}, {0, -1}, mask);
-        if (!above.m_Hit) break;
-        out = above;
-        out.m_Distance = origin.y - above.m_Point.y;
-        if (above.m_Distance > 0) break;
-        origin.y = top; // stacked grounds: climb out of the next one
+        origin.y = top + kSurfaceProbeLift;
+        hit = engine::Physics2D::Raycast(origin, down, kRayLength + (origin.y - startY), uint32_t(mask));
     }
+    GroundHit out;
+    if (!hit) return out;
+    out.m_Hit = true;
+    out.m_Object = hit.Object();
+    out.m_Point = hit.point;
+    out.m_Distance = startY - hit.point.y;
     return out;
 }
 

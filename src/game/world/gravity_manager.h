@@ -45,6 +45,8 @@ public:
     static constexpr float kWallProbeDepth = 0.01f;
     /// A down ray that starts inside ground is cast again from this far above that ground's top.
     static constexpr float kSurfaceProbeLift = 0.01f;
+    /// Down rays start this far above the bottom point: a bottom standing on a surface is on it, not in it.
+    static constexpr float kOnSurface = 1e-4f;
     /// Grounds stacked inside one another that a down ray climbs out of, at most.
     static constexpr int kMaxSurfaceClimbs = 4;
     /// World units between the places tried when an object is let go over no ground at all (beside the
