@@ -56,6 +56,12 @@ GroundHit GravityManager::CastDown(glm::vec2 origin, int mask) {
     return out;
 }
 
+bool GravityManager::StandsOver(GravityObject& go, const engine::SceneObject* ground) {
+    const GroundHits hits = CastGroundRays(go, glm::vec3(0));
+    return std::any_of(hits.begin(), hits.end(),
+                       [ground](const GroundHit& h) { return h.m_Hit && h.m_Object.Get() == ground; });
+}
+
 bool GravityManager::NeedsSettling(GravityObject& go) {
     const GroundHits hits = CastGroundRays(go, glm::vec3(0));
     const auto found = std::count_if(hits.begin(), hits.end(), [](const GroundHit& h) { return h.m_Hit; });
@@ -64,7 +70,7 @@ bool GravityManager::NeedsSettling(GravityObject& go) {
     float d = 0;
     glm::vec2 target(0);
     CalcDistanceAndTarget(hits, d, target);
-    return d > kLandAtOnce || d < 0;
+    return d > kLandAtOnce || d < -kOnSurface;
 }
 
 std::optional<float> GravityManager::FindGroundAside(GravityObject& go) {
@@ -174,8 +180,8 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
     } else {
         glm::vec3 p = obj->Position();
         p.x += aside;
-        // A bottom inside the ground comes up onto its surface.
-        if (found && d < 0) p.y -= d;
+        // A bottom inside the ground comes up onto its surface (where it is, not where it was aimed).
+        if (found && d < 0 && offset == glm::vec3(0) && aside == 0) p.y -= d;
         p = go->GetOrderedPosition(p, ZLayer::Idle, go->m_PFloor);
         if (const engine::SceneObject* ground = chosen->m_Object.Get()) p.z += ground->Position().z;
         obj->SetPosition(p);
@@ -236,6 +242,14 @@ void GravityManager::HitGround(GravityObject* go, const GroundHit& hit, bool use
     go->SetFalling(false);
     engine::SceneObject* ground = hit.m_Object.Get();
     if (!hit.m_Hit || !ground) return;
+    // A fall aimed ahead of a slide can end before the slide has brought the object over its ground,
+    // and the cabin can ride away under a falling object: that is no landing, it falls on from here.
+    if (m_Refalls < kMaxRefalls && !StandsOver(*go, ground)) {
+        ++m_Refalls;
+        ApplyGravity(go, useSounds, glm::vec3(0));
+        --m_Refalls;
+        return;
+    }
     if (App* app = App::_Instance)
         if (const CameraControll* cam = app->m_Camera.Get())
             if (const engine::TweenLocalPosition* cabin = cam->m_ElevatorCollider.Get();

@@ -93,7 +93,15 @@ public:
     /// service of the character panel takes this over; until then nothing moves.
     virtual void RepositionCharacters() {}
 
+    /// Whether one of go's down rays finds `ground` now.
+    static bool StandsOver(GravityObject& go, const engine::SceneObject* ground);
+
 private:
+    /// A landing away from its ground falls on at most this many times in a row (each fall lands
+    /// where its own rays found ground, so one is enough; the bound keeps a bad scene finite).
+    static constexpr int kMaxRefalls = 2;
+    int m_Refalls = 0;
+
     void Forget(const engine::SceneObject* obj);
 };
 

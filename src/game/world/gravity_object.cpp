@@ -209,12 +209,23 @@ void InertableObject::ApplyGravity(bool withsound) {
     if (m_CanSlide) {
         m_InitialDragPower = m_DragPower;
         m_SettleAfterSlide = true;
+    }
+    // Let go standing on ground, it slides from there (off a table's end it falls); only a throw in
+    // the air is aimed at the slide's end.
+    if (m_CanSlide && !StandsOnGround()) {
         const float x = Owner()->Position().x;
         const float end = PredictSlideEnd(x, m_DragPower, engine::Time::DeltaTime());
         landsOnGround = manager->ApplyGravity(this, withsound, glm::vec3(end - x, 0, 0));
     }
     // The straight fall is the fallback: after a landing found above it would land the object twice.
     if (!landsOnGround) manager->ApplyGravity(this, withsound, glm::vec3(0));
+}
+
+bool InertableObject::StandsOnGround() {
+    const GroundHits hits = GravityManager::CastGroundRays(*this, glm::vec3(0));
+    float d = 0;
+    glm::vec2 target(0);
+    return GravityManager::CalcDistanceAndTarget(hits, d, target).m_Hit && d <= GravityManager::kLandAtOnce;
 }
 
 bool InertableObject::SlideAllowedByPose() const {

@@ -121,6 +121,8 @@ protected:
 private:
     /// The object's ground-angle component, when there is one, lets it slide only while lying flat.
     bool SlideAllowedByPose() const;
+    /// Its bottom is on (or in) the nearest ground under it.
+    bool StandsOnGround();
     void StopRollingSound();
     /// One frame of the slide. It never leaves the ground: where no ground is left under its leading
     /// corner (the floor's end) or a higher step stands in the way it stops; where the ground drops

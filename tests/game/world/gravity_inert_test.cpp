@@ -149,28 +149,21 @@ TEST_F(InertTest, AThrownToyAlwaysEndsOnTheGroundUnderIt) {
         int mask;
         float restBottom;
         float restXMin, restXMax;
+        int landings; // a fall that ends where its ground is not under the car is no landing
     };
+    // clang-format off
     const Case cases[] = {
         // The fall is aimed at the shelf over the slide's end; the car comes down before it gets
-        // there and rolls on along the boards under the shelf.
-        {"high over the boards, a shelf over the end",
-         3.5f,
-         {{2.3f, 1.9f, 4.3f, 2.0f, 8}},
-         GravityObject::kGroundMask,
-         0.5f,
-         3.28f,
-         3.32f},
-        {"off a table's end onto the boards",
-         1.5f,
-         {{-5, 1.9f, 1, 2.0f, 8}},
-         GravityObject::kGroundMask,
-         0.5f,
-         3.28f,
-         3.32f},
+        // there (no landing in the air) and rolls on along the boards under the shelf.
+        {"high over the boards, a shelf over the end", 3.5f, {{2.3f, 1.9f, 4.3f, 2.0f, 8}},
+         GravityObject::kGroundMask, 0.5f, 3.28f, 3.32f, 1},
+        {"off a table's end onto the boards", 1.5f, {{-5, 1.9f, 1, 2.0f, 8}}, GravityObject::kGroundMask,
+         0.5f, 3.28f, 3.32f, 2},
         // The ledge is all the ground there is: the car stops with its leading corner at the end.
-        {"to the floor's end", 1.5f, {{-5, 1.9f, 2, 2.0f, 9}}, 1 << 9, 2.0f, 1.45f, 1.5f},
-        {"into a higher step", 0, {{2, -0.5f, 5, 1.5f, 8}}, GravityObject::kGroundMask, 0.5f, 1.3f, 1.5f},
+        {"to the floor's end", 1.5f, {{-5, 1.9f, 2, 2.0f, 9}}, 1 << 9, 2.0f, 1.45f, 1.5f, 1},
+        {"into a higher step", 0, {{2, -0.5f, 5, 1.5f, 8}}, GravityObject::kGroundMask, 0.5f, 1.3f, 1.5f, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<SceneObject*> made;
@@ -181,9 +174,12 @@ TEST_F(InertTest, AThrownToyAlwaysEndsOnTheGroundUnderIt) {
         m_Car->m_Mask = c.mask;
         m_Car->Owner()->SetPosition({0, 1 + c.startBottom, 0});
         Frames(1);
+        int landings = 0;
+        m_Car->m_HitGroundDelegate = [&landings] { ++landings; };
         m_Car->m_DragPower = 1;
         m_Car->ApplyGravity(true);
         Frames(200);
+        EXPECT_EQ(landings, c.landings);
         EXPECT_FALSE(m_Car->m_IsFalling);
         EXPECT_LE(std::abs(m_Car->m_DragPower), InertableObject::kSlideStop);
         EXPECT_NEAR(test::BottomY(*m_Car), c.restBottom, 1e-3f);
