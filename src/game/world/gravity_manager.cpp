@@ -185,7 +185,10 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
         p = go->GetOrderedPosition(p, ZLayer::Idle, go->m_PFloor);
         if (const engine::SceneObject* ground = chosen->m_Object.Get()) p.z += ground->Position().z;
         obj->SetPosition(p);
+        // Its own rays found that ground just now, where it stands (unless they were aimed ahead).
+        m_GroundUnderIt = offset == glm::vec3(0);
         HitGround(go, *chosen, useSounds);
+        m_GroundUnderIt = false;
     }
     if (offset == glm::vec3(0) && aside == 0) TweenHorizontal(hits, d, go);
     return found;
@@ -244,7 +247,9 @@ void GravityManager::HitGround(GravityObject* go, const GroundHit& hit, bool use
     if (!hit.m_Hit || !ground) return;
     // A fall aimed ahead of a slide can end before the slide has brought the object over its ground,
     // and the cabin can ride away under a falling object: that is no landing, it falls on from here.
-    if (m_Refalls < kMaxRefalls && !StandsOver(*go, ground)) {
+    const bool under = m_GroundUnderIt;
+    m_GroundUnderIt = false;
+    if (!under && m_Refalls < kMaxRefalls && !StandsOver(*go, ground)) {
         ++m_Refalls;
         ApplyGravity(go, useSounds, glm::vec3(0));
         --m_Refalls;

@@ -101,6 +101,8 @@ private:
     /// where its own rays found ground, so one is enough; the bound keeps a bad scene finite).
     static constexpr int kMaxRefalls = 2;
     int m_Refalls = 0;
+    /// The landing under way was found by the object's own straight rays where it stands.
+    bool m_GroundUnderIt = false;
 
     void Forget(const engine::SceneObject* obj);
 };
