@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
 #include "support/headless_fixture.h"
+#include "support/scratch_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -286,4 +287,28 @@ TEST_F(SettingsTest, TextThatIsNoSettingsDocumentIsRefusedWhole) {
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(s.HasKey("Left")) << "the store starts empty";
     }
+}
+
+TEST(SettingsStart, AHeadlessRunReadsItsSettingsOnceAndKeepsTheGoodEntries) {
+    const fs::path dir = MakeScratchDir("kivo-settings-start");
+    std::ofstream(dir / "settings.json")
+        << R"({"version":1,"values":{"Volume":{"type":"float","value":1e39},"同意隐私":{"type":"int","value":1}}})";
+    const std::string cmd = std::string(KIVO_EXE) + " --headless --frames 1 --data " + dir.string() + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    pclose(p);
+    size_t warnings = 0;
+    for (size_t at = out.find("the entry \"Volume\" is left out"); at != std::string::npos;
+         at = out.find("the entry \"Volume\" is left out", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << out;
+    EXPECT_EQ(out.find("could not be read"), std::string::npos) << out;
+    SettingsStore s;
+    s.Open((dir / "settings.json").string());
+    EXPECT_EQ(s.GetInt("同意隐私"), 1) << "consent is never lost to a bad neighbour";
+    fs::remove_all(dir);
 }

@@ -15,12 +15,19 @@ namespace fs = std::filesystem;
 
 SettingsStore& SettingsStore::Instance() {
     static SettingsStore store;
-    static bool opened = false;
-    if (!opened) {
-        opened = true;
-        store.Open((fs::path(DataFolder()) / "settings.json").string());
+    static bool first = true;
+    if (first) {
+        // Read on first use, so a caller that opens another file first (a headless run, its own data
+        // folder) does not read, and warn about, the default one as well.
+        first = false;
+        store.m_Path = (fs::path(DataFolder()) / "settings.json").string();
+        store.m_Pending = true;
     }
     return store;
+}
+
+void SettingsStore::EnsureOpen() const {
+    if (m_Pending) const_cast<SettingsStore*>(this)->Open(m_Path);
 }
 
 namespace {
@@ -77,6 +84,7 @@ std::string Printable(std::string_view key) {
 } // namespace
 
 void SettingsStore::Open(std::string path) {
+    m_Pending = false;
     m_Path = std::move(path);
     m_Values.clear();
     std::ifstream in(m_Path, std::ios::binary);
@@ -99,6 +107,7 @@ void SettingsStore::Open(std::string path) {
 }
 
 bool SettingsStore::LoadText(std::string_view text, const std::string& source, std::string* error) {
+    m_Pending = false;
     m_Values.clear();
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
@@ -164,6 +173,7 @@ void SettingsStore::Refuse(std::string_view key, const char* what) const {
 }
 
 void SettingsStore::SetInt(std::string_view key, int v) {
+    EnsureOpen();
     if (!ValidUtf8(key)) {
         Refuse(key, "a key that is not UTF-8 text");
         return;
@@ -174,6 +184,7 @@ void SettingsStore::SetInt(std::string_view key, int v) {
     m_Values.insert_or_assign(std::string(key), std::move(val));
 }
 void SettingsStore::SetFloat(std::string_view key, float v) {
+    EnsureOpen();
     if (!ValidUtf8(key)) {
         Refuse(key, "a key that is not UTF-8 text");
         return;
@@ -188,6 +199,7 @@ void SettingsStore::SetFloat(std::string_view key, float v) {
     m_Values.insert_or_assign(std::string(key), std::move(val));
 }
 void SettingsStore::SetString(std::string_view key, std::string_view v) {
+    EnsureOpen();
     if (!ValidUtf8(key)) {
         Refuse(key, "a key that is not UTF-8 text");
         return;
@@ -203,28 +215,35 @@ void SettingsStore::SetString(std::string_view key, std::string_view v) {
 }
 
 int SettingsStore::GetInt(std::string_view key, int fallback) const {
+    EnsureOpen();
     auto it = m_Values.find(key);
     return it != m_Values.end() && it->second.kind == Value::Int ? it->second.i : fallback;
 }
 float SettingsStore::GetFloat(std::string_view key, float fallback) const {
+    EnsureOpen();
     auto it = m_Values.find(key);
     return it != m_Values.end() && it->second.kind == Value::Float ? it->second.f : fallback;
 }
 std::string SettingsStore::GetString(std::string_view key, std::string_view fallback) const {
+    EnsureOpen();
     auto it = m_Values.find(key);
     return it != m_Values.end() && it->second.kind == Value::String ? it->second.s : std::string(fallback);
 }
 bool SettingsStore::HasKey(std::string_view key) const {
+    EnsureOpen();
     return m_Values.find(key) != m_Values.end();
 }
 void SettingsStore::DeleteKey(std::string_view key) {
+    EnsureOpen();
     if (auto it = m_Values.find(key); it != m_Values.end()) m_Values.erase(it);
 }
 void SettingsStore::DeleteAll() {
+    EnsureOpen();
     m_Values.clear();
 }
 
 bool SettingsStore::Save() {
+    EnsureOpen();
     if (m_Path.empty()) return false;
     nlohmann::json values = nlohmann::json::object();
     for (auto& [k, v] : m_Values) {

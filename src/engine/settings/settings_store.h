@@ -11,7 +11,8 @@ namespace engine {
 
 class SettingsStore {
 public:
-    /// The store the game uses, backed by "settings.json" in the data folder.
+    /// The store the game uses, backed by "settings.json" in the data folder (read on first use,
+    /// unless Open names another file first).
     static SettingsStore& Instance();
 
     /// Loads `path`; a file that is not a settings document at all is moved aside as path +
@@ -49,8 +50,10 @@ private:
         std::string s;
     };
     void Refuse(std::string_view key, const char* what) const;
+    void EnsureOpen() const;
     std::map<std::string, Value, std::less<>> m_Values;
     std::string m_Path;
+    bool m_Pending = false; // m_Path is not read yet
 };
 
 } // namespace engine
