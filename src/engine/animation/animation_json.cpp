@@ -32,13 +32,14 @@ void Where::Warn(std::string_view what) const {
 std::optional<nlohmann::json> ParseObject(std::string_view text, const std::string& source) {
     nlohmann::json doc;
     std::string error;
-    if (!json_util::ReadJsonMarkingOverflow(text, doc, error)) {
+    bool marked = false;
+    if (!json_util::ReadJsonMarkingOverflow(text, doc, error, &marked)) {
         LogWarning(source + ": not valid JSON (" + error + ")");
         return std::nullopt;
     }
     std::vector<json_util::PathStep> path;
     std::string mark;
-    if (json_util::FindOutOfRangeMark(doc, path, mark)) {
+    if (marked && json_util::FindOutOfRangeMark(doc, path, mark)) {
         LogWarning(source + ": " + json_util::FormatPath(path) +
                    ": a number beyond the range of a double at " + mark + "; the file is not used");
         return std::nullopt;

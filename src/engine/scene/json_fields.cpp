@@ -122,7 +122,8 @@ struct OverflowFinder final : nlohmann::json_sax<json> {
 };
 } // namespace
 
-bool ReadJsonMarkingOverflow(std::string_view text, json& out, std::string& error) {
+bool ReadJsonMarkingOverflow(std::string_view text, json& out, std::string& error, bool* marked) {
+    if (marked) *marked = false;
     if (ReadJson(text, out, error)) return true;
     std::string copy;
     for (int n = 0; n < kMaxMarkedNumbers; ++n) {
@@ -136,13 +137,16 @@ bool ReadJsonMarkingOverflow(std::string_view text, json& out, std::string& erro
         // Markers hold no line breaks: the line is the file's; a column after a marker on the same line
         // is off by the marker's length, which is good enough to find the number.
         JsonLineColumn(current, begin, line, column);
-        std::string marked = "\"" + std::string(kMarkJson) + std::string(kMarkText) + "line " +
-                             std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                             finder.token + "\"";
-        copy = std::string(current.substr(0, begin)) + marked +
+        const std::string marker = "\"" + std::string(kMarkJson) + std::string(kMarkText) + "line " +
+                                   std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                                   finder.token + "\"";
+        copy = std::string(current.substr(0, begin)) + marker +
                std::string(current.substr(begin + finder.token.size()));
         std::string again;
-        if (ReadJson(copy, out, again)) return true;
+        if (ReadJson(copy, out, again)) {
+            if (marked) *marked = true;
+            return true;
+        }
     }
     return false;
 }

@@ -144,7 +144,9 @@ std::string FormatPath(const std::vector<PathStep>& path);
 /// Parses like engine::ReadJson, except that a number beyond double range (1e400) does not fail the
 /// whole text: it is read as a marker string (see OutOfRangeMark) so the reader can name the field it
 /// sits in and refuse just that. Anything else that ReadJson refuses fails the same way here.
-bool ReadJsonMarkingOverflow(std::string_view text, nlohmann::json& out, std::string& error);
+/// `marked` (optional) tells whether any marker was put in.
+bool ReadJsonMarkingOverflow(std::string_view text, nlohmann::json& out, std::string& error,
+                             bool* marked = nullptr);
 /// For a value put in place of an out-of-range number: "line L, column C: 1e400"; else nullptr.
 const char* OutOfRangeMark(const nlohmann::json& v);
 /// The first out-of-range marker in `doc`, in document order; false when there is none. Iterative, so

@@ -427,13 +427,14 @@ void SceneBuilder::SetDefaultRootName(std::string name) {
 bool SceneBuilder::Parse(std::string_view text) {
     json doc;
     std::string error;
-    if (!json_util::ReadJsonMarkingOverflow(text, doc, error)) {
+    bool marked = false;
+    if (!json_util::ReadJsonMarkingOverflow(text, doc, error, &marked)) {
         m_Error = m_Source + ": malformed JSON at " + error;
         return false;
     }
     std::vector<json_util::PathStep> path;
     std::string mark;
-    if (json_util::FindOutOfRangeMark(doc, path, mark)) {
+    if (marked && json_util::FindOutOfRangeMark(doc, path, mark)) {
         m_Error = m_Impl->DescribePlace(doc, path) + "a number beyond the range of a double at " + mark;
         return false;
     }
