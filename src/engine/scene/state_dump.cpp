@@ -1,5 +1,6 @@
 #include "engine/scene/state_dump.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/scene/json_fields.h"
 #include "engine/scene/scene_manager.h"
@@ -30,6 +31,26 @@ void DumpTree(const SceneObject& root, json& out) {
             todo.push_back(o->Child(i));
     }
 }
+
+/// Playing sources of the subtree, depth first; an explicit stack, so no tree is too deep for it.
+void SoundsOf(const SceneObject& root, json& out) {
+    std::vector<const SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        const SceneObject& o = *stack.back();
+        stack.pop_back();
+        for (AudioSource* s : o.GetComponents<AudioSource>()) {
+            if (!s->IsPlaying()) continue;
+            const AudioClip* clip = s->Clip();
+            out.push_back({{"clip", clip ? clip->Name() : std::string()},
+                           {"volume", json_util::Tidy(s->m_Mute ? 0.f : s->m_Volume)},
+                           {"time", json_util::Tidy(s->GetTime())},
+                           {"loop", s->m_Loop},
+                           {"object", o.Path()}});
+        }
+        for (int i = o.ChildCount(); i-- > 0;)
+            stack.push_back(o.Child(i));
+    }
+}
 } // namespace
 
 json DumpObject(const SceneObject& o) {
@@ -54,6 +75,13 @@ json DumpObject(const SceneObject& o) {
     return j;
 }
 
+json DumpSounds(const World& w) {
+    json sounds = json::array();
+    for (int i = 0; i < w.RootCount(); ++i)
+        SoundsOf(*w.Root(i), sounds);
+    return sounds;
+}
+
 json DumpState(const World& w) {
     json j = json::object();
     const SceneManager* sm = w.GetModule<SceneManager>();
@@ -66,6 +94,7 @@ json DumpState(const World& w) {
     for (const LogLine& l : LogCapture::Lines())
         log.push_back({{"level", l.level == LogLevel::Warning ? "warning" : "plain"}, {"text", l.text}});
     j["log"] = std::move(log);
+    j["sounds"] = DumpSounds(w);
     return j;
 }
 

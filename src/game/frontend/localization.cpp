@@ -180,7 +180,9 @@ void LocalizedText::Translate(std::string_view language) {
         std::string value = manager.GetTextValue(m_TextKey);
         if (m_UseBold) value = "<b>" + value + "</b>";
         text->SetText(std::move(value));
-        Invoke([this] { SetDirty(); }, kDirtyDelay);
+        // A hidden text (a prompt's panel translated before it is shown) cannot run a routine; it
+        // rebuilds when it is enabled.
+        if (Owner()->ActiveInHierarchy()) Invoke([this] { SetDirty(); }, kDirtyDelay);
     }
     m_Translated = true;
 }

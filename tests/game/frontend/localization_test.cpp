@@ -175,6 +175,20 @@ TEST_F(LocalizedTextTest, WithoutATextItOnlyMarksItselfTranslated) {
     l->SetDirty(); // nothing to rebuild: does nothing
 }
 
+// A prompt translates its texts while its panel is still hidden: the words change at once, quietly.
+TEST_F(LocalizedTextTest, AHiddenTextTranslatesWithoutAWarning) {
+    DeviceLanguage device("de");
+    LocalizedText* l = MakeText("RateYes", "placed");
+    l->Owner()->SetActive(false);
+    engine::LogCapture::Clear();
+    l->Translate();
+    EXPECT_NE(Shown(l), "placed");
+    EXPECT_TRUE(l->m_Translated);
+    l->Owner()->SetActive(true);
+    R().StepSeconds(0.3f);
+    EXPECT_FALSE(engine::LogCapture::Contains("could not start"));
+}
+
 // ---- broken or missing tables -------------------------------------------------------------------
 
 class LanguageTableTest : public TempAssetsTest {
