@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/l10n/locale.h"
@@ -84,11 +85,13 @@ std::string Language::GetLang() {
 
 std::shared_ptr<LanguageTable> LanguageTable::FromString(std::string_view text, const std::string& code,
                                                          const std::string& file) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        const char* why = doc.is_discarded() ? "is not valid JSON" : "is not a JSON object of key: text";
-        engine::LogWarning("Language table \"" + file + "\" " + why + "; texts in \"" + code +
-                           "\" are shown in English. Fix the file.");
+    nlohmann::json doc;
+    std::string error;
+    const bool parsed = engine::ReadJson(text, doc, error);
+    if (!parsed || !doc.is_object()) {
+        const char* why = !parsed ? "is not valid JSON" : "is not a JSON object of key: text";
+        engine::LogWarning("Language table \"" + file + "\" " + why + (parsed ? "" : " (" + error + ")") +
+                           "; texts in \"" + code + "\" are shown in English. Fix the file.");
         return Broken(code, why);
     }
     auto table = std::make_shared<LanguageTable>();
