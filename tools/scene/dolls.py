@@ -32,8 +32,10 @@ SORT = {
     'hair_back': 8,
     'far_arm2': 10, 'far_sleeve2': 11, 'far_arm1': 12, 'far_sleeve1': 13, 'far_hand': 14,
     'far_leg2': 20, 'far_trousers2': 21, 'far_leg1': 22, 'far_trousers1': 23, 'far_foot': 24,
-    'near_leg2': 30, 'near_trousers2': 31, 'near_leg1': 32, 'near_trousers1': 33, 'near_foot': 34,
-    'Body0': 40, 'BodySprite2': 42, 'Skirt': 43, 'BodySprite': 44, 'Logo': 45,
+    'Body0': 30,
+    # the near leg is over the skin but under the clothes' waist, which hides its hip joint
+    'near_leg2': 31, 'near_trousers2': 32, 'near_leg1': 33, 'near_trousers1': 34, 'near_foot': 35,
+    'BodySprite2': 42, 'Skirt': 43, 'BodySprite': 44, 'Logo': 45,
     'head': 50, 'Eyes': 52, 'Mouth': 52, 'hair': 56,
     'near_arm2': 60, 'near_sleeve2': 61, 'near_arm1': 62, 'near_sleeve1': 63, 'near_hand': 64,
 }

@@ -53,7 +53,7 @@ def head(doll):
     if 'freckles' in extras:
         for s in (-1, 1):
             for dx, dy in ((0.22, 0.1), (0.28, 0.14), (0.33, 0.09), (0.26, 0.18)):
-                b.append(circle(s * w * dx, ey + h * dy, 1.6, dark(skin, 0.62), False))
+                b.append(circle(s * w * dx, ey + h * dy, 1.4, dark(skin, 0.8), False))
     if 'wrinkles' in extras:
         for s in (-1, 1):
             b.append(path('M%g %g l%g %g M%g %g l%g %g' % (

@@ -84,7 +84,8 @@ def rig(doll):
         'Head 1': (0, shoulder_y + b['neck']),
         'RightLeg1 1': (-leg_x, hip_y), 'RightLeg2 1': (-leg_x, hip_y - lu), 'RightLeg3 1': (-leg_x, b['ankle']),
         'LeftLeg1 1': (leg_x, hip_y), 'LeftLeg2 1': (leg_x, hip_y - lu), 'LeftLeg3 1': (leg_x, b['ankle']),
-        'RightArm1 1': (-arm_x, shoulder_y - at / 2), 'LeftArm1 1': (arm_x, shoulder_y - at / 2),
+        'RightArm1 1': (-arm_x, shoulder_y - at / 2 - SHOULDER_DROP),
+        'LeftArm1 1': (arm_x, shoulder_y - at / 2 - SHOULDER_DROP),
         'BodySkirt': (0, hip_y),
     }
     # the arms hang a little open; elbow and wrist follow the upper arm's rest angle
@@ -101,6 +102,7 @@ def rig(doll):
     return j
 
 
+SHOULDER_DROP = 5       # px: the arms hang from just below the shoulder line, clear of the chin
 ARM_OPEN_DEG = 9        # arms hang this far out from the body at rest
 FOREARM_BEND_DEG = 5    # and the forearm turns back in a little, like a relaxed arm
 
