@@ -22,6 +22,7 @@ from doll_family import FAMILY, HOUSE_SCALE, REF_HEAD, build, rig  # noqa: E402
 doll_family.WRITE = False  # only the picture names are wanted here
 import dolls as doll_art  # noqa: E402
 import doll_faces  # noqa: E402
+import doll_animation  # noqa: E402
 
 U = 100.0 * HOUSE_SCALE   # art px per rig unit
 REST_LAYER = 14           # a character at rest
@@ -78,6 +79,10 @@ def renderer(sprite, order, color=None, flip=False):
 def slot(name, sprite, order, flip=False):
     """A clothing slot: shown with its starting sprite, hidden (and empty) when the outfit has none."""
     return obj(name, [renderer(sprite, order, flip=flip)], position=[0, 0, 0], active=sprite is not None)
+
+
+def animator(controller):
+    return {'type': 'Animator', 'm_Controller': controller}
 
 
 def trigger_box(w, h, offset=(0, 0)):
@@ -152,10 +157,13 @@ def prefab(doll, shared, pics):
     k = hw / REF_HEAD
     eyes_open = shared['eyes'][doll['eyes']][0]
 
-    mouth = obj('Mouth', [renderer(shared['mouths'][0], SORT['Mouth'])],
+    mouth = obj('Mouth', [renderer(shared['mouths'][0], SORT['Mouth']), animator('doll/mouth')],
                 [obj('Particle_eating', [crumbs()])],
                 position=px(0, lift - doll_faces.MOUTH_DY * hh), scale=[r5(k), r5(k), 1])
-    eyes = obj('Eyes', [renderer(eyes_open, SORT['Eyes'])],
+    eyes_closed = shared['eyes'][doll['eyes']][1]
+    eyes = obj('Eyes', [animator('doll/eyes')],
+               [obj('Open', [renderer(eyes_open, SORT['Eyes'])]),
+                obj('Closed', [renderer(eyes_closed, SORT['Eyes'])], active=False)],
                position=px(0, lift - doll_faces.EYE_DY * hh), scale=[r5(k), r5(k), 1])
     hair_obj = obj('Hair', [], hair(doll, shared), position=px(0, lift), scale=[r5(k), r5(hh / REF_HEAD), 1])
     head = obj('Head 1', [renderer(pics['head'], SORT['head']), trigger_circle(hw * 0.55, (0, lift))],
@@ -185,6 +193,7 @@ def prefab(doll, shared, pics):
     height = j['top']
     width = max(sw + 2 * belly + 2 * at + 16, hw + 20)
     root = obj('Doll_' + doll['name'], [
+        animator('doll/body'),
         # the touch target: the whole doll
         {'type': 'BoxCollider2D', 'm_Size': [r5(width * 0.8 / U), r5(height / U)], 'm_Offset': px(0, height / 2)[:2]},
     ], [
@@ -205,8 +214,8 @@ def lineup(names):
     spacing, y = 2.0, 0.6
     x0 = -spacing * (len(names) - 1) / 2
     objects = [
-        {'name': 'Main Camera', 'position': [0, 3.5, -10], 'tag': 'MainCamera',
-         'components': [{'type': 'Camera', 'm_OrthographicSize': 4.0, 'm_BackgroundColor': '#f7e6c4',
+        {'name': 'Main Camera', 'position': [0, 3.9, -10], 'tag': 'MainCamera',
+         'components': [{'type': 'Camera', 'm_OrthographicSize': 4.4, 'm_BackgroundColor': '#f7e6c4',
                          'm_NearClipPlane': -50.0}]},
         {'name': 'Floor', 'position': [0, 0, 5], 'scale': [1, 1, 1],
          'components': [{'type': 'SpriteRenderer', 'm_Sprite': 'house/floor1_back'}]},
@@ -227,6 +236,7 @@ def main():
     for d in FAMILY:
         dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']), prefab(d, shared, pics[d['name']]))
     dump(os.path.join(ROOT, 'assets', 'scenes', 'DollLineup.json'), lineup([d['name'] for d in FAMILY]))
+    doll_animation.write_all(ROOT, doll_family.ARM_OPEN_DEG, doll_family.FOREARM_BEND_DEG, shared['mouths'])
 
 
 if __name__ == '__main__':

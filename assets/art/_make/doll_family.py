@@ -33,7 +33,7 @@ FAMILY = [
          outfit=dict(top='#b39ddb', top_kind='collar', sleeves='elbow', skirt='#b39ddb', skirt_kind='dots',
                      legs='tights', tights='#f2e2d2', shoes='#ef6f6c')),
     dict(name='Kofi', build='grownup', skin='#8a5a3e', face='square', eyes='round', brows=('#2a1d17', 4.5),
-         hair='#2e2320', styles=['AfroShort', 'Short', 'Spiky', 'Afro'], extras=['beardshadow'],
+         hair='#2e2320', styles=['AfroShort', 'Short', 'Spiky', 'Afro'], extras=[],
          outfit=dict(top='#7fb3d5', top_kind='shirt', sleeves='short', bottom='#4f6fa0', legs='long',
                      shoes='#f7b267')),
     dict(name='Mei', build='grownup', skin='#f3d0ac', face='oval', eyes='lashes', brows=('#2b2326', 3.5),
