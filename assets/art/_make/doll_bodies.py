@@ -56,9 +56,8 @@ def body(doll):
     out['hand'] = part(n + '/hand', (-r - 4, -r * 0.3, r + r * 0.5, r * 2.2),
                        [circle(r * 0.75, r * 0.55, r * 0.42, skin), circle(0, r * 0.85, r, skin),
                         hi(-r * 0.3, r * 0.45, r * 0.35, r * 0.2, -30, 0.4)])
-    leg_fill = o.get('tights', skin) if o['legs'] == 'tights' else skin
-    out['leg1'] = part(n + '/leg_upper', (-lt / 2, -lt / 2, lt / 2, lu + lt / 2), [capsule(lt, lu, leg_fill)])
-    out['leg2'] = part(n + '/leg_lower', (-lt / 2, -lt / 2, lt / 2, ll + lt / 2), [capsule(lt, ll, leg_fill)])
+    out['leg1'] = part(n + '/leg_upper', (-lt / 2, -lt / 2, lt / 2, lu + lt / 2), [capsule(lt, lu, skin)])
+    out['leg2'] = part(n + '/leg_lower', (-lt / 2, -lt / 2, lt / 2, ll + lt / 2), [capsule(lt, ll, skin)])
     shoe, fw = o['shoes'], lt + 12
     out['foot'] = part(n + '/foot', (-fw / 2, -lt * 0.6, fw / 2, 13),
                        [path(rrpath(-fw / 2, -lt * 0.5, fw, lt * 0.5 + 12, 9, 9, 5, 5), shoe),
@@ -68,7 +67,8 @@ def body(doll):
     # outfit: sleeves
     sc = o.get('sleeve_colour', o['top'])
     st = at + 6
-    sleeve_len = {'short': au * 0.62, 'elbow': au + 4, 'long': au + 4}[o['sleeves']]
+    # long sleeves reach past the round end of the upper arm so no skin shows at the elbow
+    sleeve_len = {'short': au * 0.62, 'elbow': au + at / 2 + 2, 'long': au + at / 2 + 2}[o['sleeves']]
     out['sleeve1'] = part(n + '/sleeve_upper', (-st / 2, -st / 2, st / 2, sleeve_len),
                           [path(rrpath(-st / 2, -st / 2, st, sleeve_len + st / 2, st / 2, st / 2, 4, 4), sc),
                            line(-st / 2 + 3, sleeve_len - 4, st / 2 - 3, sleeve_len - 4, dark(sc, 0.75), 3)])
@@ -82,7 +82,7 @@ def body(doll):
     out['trousers1'] = out['trousers2'] = None
     if o['legs'] in ('long', 'shorts'):
         c, pt = o['bottom'], lt + 6
-        l1 = lu + 4 if o['legs'] == 'long' else lu * 0.55
+        l1 = lu + lt / 2 + 2 if o['legs'] == 'long' else lu * 0.55
         out['trousers1'] = part(n + '/trousers_upper', (-pt / 2, -pt / 2, pt / 2, l1),
                                 [path(rrpath(-pt / 2, -pt / 2, pt, l1 + pt / 2, pt / 2, pt / 2, 3, 3), c),
                                  line(-pt / 2 + 3, l1 - 4, pt / 2 - 3, l1 - 4, dark(c, 0.75), 3)]
@@ -93,6 +93,11 @@ def body(doll):
             out['trousers2'] = part(n + '/trousers_lower', (-pt / 2, -pt / 2, pt / 2, l2),
                                     [path(rrpath(-pt / 2, -pt / 2, pt, l2 + pt / 2, pt / 2, pt / 2, 3, 3), c),
                                      rect(-pt / 2, l2 - 7, pt, 6, 2, dark(c, 0.85))])
+
+    if o['legs'] == 'tights':   # tights are clothes too: they come off with the dress
+        c, tt = o['tights'], lt + 2
+        out['trousers1'] = part(n + '/tights_upper', (-tt / 2, -tt / 2, tt / 2, lu + tt / 2), [capsule(tt, lu, c)])
+        out['trousers2'] = part(n + '/tights_lower', (-tt / 2, -tt / 2, tt / 2, ll + tt / 2), [capsule(tt, ll, c)])
 
     # torso front (the top) and back/lower (the bottom) slots
     top = o['top']
