@@ -26,7 +26,6 @@ import doll_animation  # noqa: E402
 
 U = 100.0 * HOUSE_SCALE   # art px per rig unit
 REST_LAYER = 14           # a character at rest
-EXPRESSIONS = ['Neutral', 'Smile', 'Open', 'Eat', 'Laugh', 'Wow', 'Mad', 'Drink']
 
 # Drawing order inside a doll (all parts share one depth). Far side: left; near side: right.
 SORT = {
@@ -211,7 +210,7 @@ LOGOS = ['star', 'heart', 'flower']
 
 def lineup(names):
     """The family in a row on floor 1's boards, tallest first, framed by one camera."""
-    spacing, y = 2.0, 0.6
+    spacing, y = 1.8, 0.6
     x0 = -spacing * (len(names) - 1) / 2
     objects = [
         {'name': 'Main Camera', 'position': [0, 3.9, -10], 'tag': 'MainCamera',

@@ -94,20 +94,21 @@ def styles():
     return s
 
 
-def bounds(name):
-    """Generous boxes around the reference head for each picture (x0, y0, x1, y1)."""
-    return {'Long': (-66, -62, 66, 104), 'Ponytail': (-56, -62, 82, 64), 'Afro': (-80, -100, 80, 58),
-            'AfroShort': (-62, -86, 62, 36),
-            'AfroPuffs': (-84, -80, 84, 14), 'Spiky': (-56, -72, 56, 14), 'Pigtails': (-80, -60, 80, 56),
-            'Bob': (-62, -60, 62, 62), 'Bun': (-56, -80, 56, 18)}.get(name, (-60, -66, 60, 20))
+# Tight boxes around each picture (x0, y0, x1, y1) on the reference head: the pictures stay small.
+FRONT_BOX = {'Short': (-54, -60, 54, 12), 'Spiky': (-54, -70, 54, 10), 'Bald': (-55, -54, 55, 14),
+             'Curly': (-58, -64, 58, 18), 'Tuft': (-28, -68, 28, -34), 'Bob': (-56, -60, 56, 52),
+             'Long': (-58, -60, 58, 88), 'Bun': (-54, -78, 54, 12), 'Pigtails': (-78, -60, 78, 54),
+             'Ponytail': (-54, -60, 54, 12), 'Afro': (-58, -64, 58, 18), 'AfroShort': (-58, -64, 58, 18),
+             'AfroPuffs': (-80, -76, 80, 14)}
+BACK_BOX = {'Bob': (-58, -8, 58, 60), 'Long': (-62, -12, 62, 102), 'Ponytail': (32, -54, 80, 60),
+            'Afro': (-76, -98, 76, 54), 'AfroShort': (-58, -84, 58, 32)}
 
 
 def write_styles(part):
     """Writes every style; returns name -> (front sprite, back sprite or None)."""
     out = {}
     for name, (front, back) in styles().items():
-        x0, y0, x1, y1 = bounds(name)
-        f = part('hair/%s' % name.lower(), (x0, y0, x1, y1), front)
-        bk = part('hair/%s_back' % name.lower(), (x0, y0, x1, y1), back) if back else None
+        f = part('hair/%s' % name.lower(), FRONT_BOX[name], front)
+        bk = part('hair/%s_back' % name.lower(), BACK_BOX[name], back) if back else None
         out[name] = (f, bk)
     return out

@@ -48,7 +48,8 @@ protected:
         m_RestLeg = TurnZ(m_Doll->Find(kNearLeg));
     }
     void ExpectNoWarnings() {
-        for (const auto& l : LogCapture::Lines()) EXPECT_NE(l.level, LogLevel::Warning) << l.text;
+        for (const auto& l : LogCapture::Lines())
+            EXPECT_NE(l.level, LogLevel::Warning) << l.text;
     }
 
     SceneObject* m_Doll = nullptr;

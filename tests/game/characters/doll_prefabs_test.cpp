@@ -24,17 +24,31 @@ constexpr const char* kSpine = "Body1/Spine1/Spine2/Spine3/";
 const std::string kHead = std::string(kSpine) + "Head 1";
 
 // Every path the character looks up at start, and the zones' own.
-const std::vector<std::string> kPaths = {
-    "Body0", "Body1/RightLeg1 1/RightSprite1", "Body1/RightLeg1 1/RightLeg2 1/RightSprite2",
-    "Body1/LeftLeg1 1/LeftSprite1", "Body1/LeftLeg1 1/LeftLeg2 1/LeftSprite2",
-    std::string(kSpine) + "LeftArm1 1/LeftSprite1", std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftSprite2",
-    std::string(kSpine) + "RightArm1 1/RightSprite1", std::string(kSpine) + "RightArm1 1/RightArm2 1/RightSprite2",
-    std::string(kSpine) + "RightArm1 1/RightArm2 1/RightArm3 1", std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftArm3 1",
-    "BodyTrigger", "Body1/Spine1/Spine2/LogoPositions", "Body1/BodySprite", "Body1/BodySprite2", "Skirt",
-    "Body1/BodySkirt", kHead + "/Mouth/Particle_eating", kHead + "/Mouth", kHead + "/Eyes", kHead + "/Hair",
-    "Body1/LeftLeg1 1/LeftLeg2 1/LeftLeg3 1", "Body1/RightLeg1 1/RightLeg2 1/RightLeg3 1",
-    std::string(kSpine) + "RightArm1 1/RightArm2 1/RightArm3 1/Hand",
-    std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftArm3 1/Hand"};
+const std::vector<std::string> kPaths = {"Body0",
+                                         "Body1/RightLeg1 1/RightSprite1",
+                                         "Body1/RightLeg1 1/RightLeg2 1/RightSprite2",
+                                         "Body1/LeftLeg1 1/LeftSprite1",
+                                         "Body1/LeftLeg1 1/LeftLeg2 1/LeftSprite2",
+                                         std::string(kSpine) + "LeftArm1 1/LeftSprite1",
+                                         std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftSprite2",
+                                         std::string(kSpine) + "RightArm1 1/RightSprite1",
+                                         std::string(kSpine) + "RightArm1 1/RightArm2 1/RightSprite2",
+                                         std::string(kSpine) + "RightArm1 1/RightArm2 1/RightArm3 1",
+                                         std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftArm3 1",
+                                         "BodyTrigger",
+                                         "Body1/Spine1/Spine2/LogoPositions",
+                                         "Body1/BodySprite",
+                                         "Body1/BodySprite2",
+                                         "Skirt",
+                                         "Body1/BodySkirt",
+                                         kHead + "/Mouth/Particle_eating",
+                                         kHead + "/Mouth",
+                                         kHead + "/Eyes",
+                                         kHead + "/Hair",
+                                         "Body1/LeftLeg1 1/LeftLeg2 1/LeftLeg3 1",
+                                         "Body1/RightLeg1 1/RightLeg2 1/RightLeg3 1",
+                                         std::string(kSpine) + "RightArm1 1/RightArm2 1/RightArm3 1/Hand",
+                                         std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftArm3 1/Hand"};
 
 // The hands, the body, the head and the feet accept props through trigger colliders.
 const std::vector<std::string> kZones = {std::string(kSpine) + "RightArm1 1/RightArm2 1/RightArm3 1",
@@ -65,7 +79,8 @@ constexpr int kRestLayer = 14;
 
 void Walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
     f(o);
-    for (int i = 0; i < o->ChildCount(); ++i) Walk(o->Child(i), f);
+    for (int i = 0; i < o->ChildCount(); ++i)
+        Walk(o->Child(i), f);
 }
 
 class DollPrefab : public HeadlessTest, public ::testing::WithParamInterface<const char*> {
@@ -80,7 +95,8 @@ protected:
 TEST_P(DollPrefab, HasEveryChildPathAndTriggerZone) {
     SceneObject* doll = Spawn();
     ASSERT_NE(doll, nullptr);
-    for (const auto& p : kPaths) EXPECT_NE(doll->Find(p), nullptr) << p;
+    for (const auto& p : kPaths)
+        EXPECT_NE(doll->Find(p), nullptr) << p;
     for (const auto& p : kZones) {
         SceneObject* zone = doll->Find(p);
         ASSERT_NE(zone, nullptr) << p;
