@@ -17,8 +17,8 @@ KIVO_COMPONENT(CreateCube);
 namespace {
 
 /// Where the four markers of a fresh cube go (local), and the label colour an editor would give them.
-constexpr std::array<glm::vec3, 4> kDefaultCorners = {
-    glm::vec3(0, 0, 0), glm::vec3(2, 0, 0), glm::vec3(1, 1, 0), glm::vec3(0, 1, 0)};
+constexpr std::array<glm::vec3, 4> kDefaultCorners = {glm::vec3(0, 0, 0), glm::vec3(2, 0, 0),
+                                                      glm::vec3(1, 1, 0), glm::vec3(0, 1, 0)};
 constexpr engine::Color kMarkerIconColor{0.5f, 0.5f, 0.5f, 1};
 /// Triangle orders of the quad: split along 0-2 (mirrored) or along 1-3.
 constexpr std::array<int, 6> kMirroredTriangles = {0, 2, 1, 0, 3, 2};
@@ -98,7 +98,8 @@ void CreateCube::Fields(engine::FieldVisitor& v) {
 void CreateCube::Start() {
     // A cube from a file comes with its markers; a fresh one gets the four default ones.
     if (m_GroundVertexes.empty())
-        for (const glm::vec3& p : kDefaultCorners) AddPoint(m_GroundVertexes, p, kMarkerIconColor);
+        for (const glm::vec3& p : kDefaultCorners)
+            AddPoint(m_GroundVertexes, p, kMarkerIconColor);
     // Files keep only the markers, so the mesh is built here, once.
     CreateMesh();
 }
@@ -135,14 +136,16 @@ void CreateCube::CheckComponents() {
 }
 
 engine::SceneObject* CreateCube::AddPoint(std::vector<engine::Ref<engine::SceneObject>>& list,
-                                          const glm::vec3& localPosition, const engine::Color& /*iconColor*/) {
+                                          const glm::vec3& localPosition,
+                                          const engine::Color& /*iconColor*/) {
     engine::SceneObject* marker = Owner()->GetWorld()->CreateObject(std::to_string(list.size() + 1), Owner());
     marker->SetLocalPosition(localPosition);
     list.push_back(marker);
     return marker;
 }
 
-glm::vec3 CreateCube::GetPointOnLineWithFactor(const glm::vec3& a, const glm::vec3& b, const glm::vec3&, float t) {
+glm::vec3 CreateCube::GetPointOnLineWithFactor(const glm::vec3& a, const glm::vec3& b, const glm::vec3&,
+                                               float t) {
     return a + (b - a) * t;
 }
 

@@ -13,7 +13,6 @@
 #include "game/core/scene_paths.h"
 #include "game/props/field_token.h"
 
-
 namespace kivo {
 
 KIVO_COMPONENT(ObjectColor);
@@ -37,7 +36,9 @@ std::mt19937& Rng() {
 }
 
 /// A whole number in [0, n); n > 0.
-int RandomBelow(int n) { return int(Rng()() % uint32_t(n)); }
+int RandomBelow(int n) {
+    return int(Rng()() % uint32_t(n));
+}
 
 /// Wandering speed: local units of height per second.
 constexpr float kWanderUnitsPerSecond = 100;
@@ -72,7 +73,9 @@ float AngleBetween(const glm::vec3& a, const glm::vec3& b) {
 
 // ---- ObjectColor ---------------------------------------------------------------------------------
 
-void ObjectColor::Fields(engine::FieldVisitor& v) { KIVO_PROP_FIELD(v, m_Color); }
+void ObjectColor::Fields(engine::FieldVisitor& v) {
+    KIVO_PROP_FIELD(v, m_Color);
+}
 
 // ---- MaterialOffsetAnimation ---------------------------------------------------------------------
 
@@ -87,7 +90,9 @@ engine::Material* MaterialOffsetAnimation::GetMaterial() const {
     return r ? r->GetMaterial() : nullptr;
 }
 
-float MaterialOffsetAnimation::Wrap(float value) { return std::fmod(value, 1.0f); }
+float MaterialOffsetAnimation::Wrap(float value) {
+    return std::fmod(value, 1.0f);
+}
 
 void MaterialOffsetAnimation::Start() {
     m_Renderer = GetComponent<engine::Renderer>();
@@ -151,7 +156,8 @@ glm::vec3 RandomLocalTween::GetPosition() {
     const int n = int(m_Positions.size());
     if (n < 2) return Owner()->LocalPosition();
     int index = m_LastIndex;
-    while (index == m_LastIndex) index = RandomBelow(n);
+    while (index == m_LastIndex)
+        index = RandomBelow(n);
     m_LastIndex = index;
     return m_Positions[size_t(index)];
 }
@@ -184,7 +190,9 @@ void Rotate::Fields(engine::FieldVisitor& v) {
     KIVO_PROP_FIELD(v, m_SpeedZ);
 }
 
-void Rotate::Start() { m_Angle = Owner()->EulerAngles(); }
+void Rotate::Start() {
+    m_Angle = Owner()->EulerAngles();
+}
 
 void Rotate::Update() {
     const float dt = engine::Time::DeltaTime();
@@ -196,7 +204,9 @@ void Rotate::Update() {
 
 // ---- RotatingElement -----------------------------------------------------------------------------
 
-void RotatingElement::Fields(engine::FieldVisitor& v) { KIVO_PROP_FIELD(v, m_Speed); }
+void RotatingElement::Fields(engine::FieldVisitor& v) {
+    KIVO_PROP_FIELD(v, m_Speed);
+}
 
 void RotatingElement::Update() {
     const float degrees = m_Speed * engine::Time::DeltaTime();
@@ -212,7 +222,9 @@ void Rotator::Fields(engine::FieldVisitor& v) {
     KIVO_PROP_FIELD(v, myTransform);
 }
 
-void Rotator::Start() { myTransform = Owner(); }
+void Rotator::Start() {
+    myTransform = Owner();
+}
 
 void Rotator::Update() {
     engine::SceneObject* o = myTransform.Get();
@@ -224,13 +236,17 @@ void Rotator::Update() {
 
 // ---- ScaleByAngle --------------------------------------------------------------------------------
 
-void ScaleByAngle::Fields(engine::FieldVisitor& v) { KIVO_PROP_FIELD(v, m_Offset); }
+void ScaleByAngle::Fields(engine::FieldVisitor& v) {
+    KIVO_PROP_FIELD(v, m_Offset);
+}
 
 float ScaleByAngle::ScaleForAngle(float degrees) {
     return 1.0f / std::clamp(degrees * kAngleScaleFactor, kMinAngleDivisor, kMaxAngleDivisor);
 }
 
-void ScaleByAngle::Start() { m_Offset = float(kMinAngleOffset + RandomBelow(kAngleOffsetCount)); }
+void ScaleByAngle::Start() {
+    m_Offset = float(kMinAngleOffset + RandomBelow(kAngleOffsetCount));
+}
 
 void ScaleByAngle::Update() {
     engine::Camera* cam = engine::Camera::Main();
@@ -251,13 +267,15 @@ void ScaleTarget::Fields(engine::FieldVisitor& v) {
 void ScaleTarget::Update() {
     const float step = m_Speed * engine::Time::DeltaTime();
     const glm::vec3 s = Owner()->LocalScale();
-    Owner()->SetLocalScale(
-        {MoveTowards(s.x, m_Target, step), MoveTowards(s.y, m_Target, step), MoveTowards(s.z, m_Target, step)});
+    Owner()->SetLocalScale({MoveTowards(s.x, m_Target, step), MoveTowards(s.y, m_Target, step),
+                            MoveTowards(s.z, m_Target, step)});
 }
 
 // ---- SetRenderQueue ------------------------------------------------------------------------------
 
-void SetRenderQueue::Fields(engine::FieldVisitor& v) { KIVO_PROP_FIELD(v, queue); }
+void SetRenderQueue::Fields(engine::FieldVisitor& v) {
+    KIVO_PROP_FIELD(v, queue);
+}
 
 void SetRenderQueue::SetQueue(const std::vector<engine::Renderer*>& renderers, int queue) {
     for (engine::Renderer* r : renderers)
@@ -271,7 +289,9 @@ void SetRenderQueue::OnEnable() {
 
 // ---- CreateMaterialInstance ----------------------------------------------------------------------
 
-void CreateMaterialInstance::Fields(engine::FieldVisitor& v) { KIVO_PROP_FIELD(v, m_Color); }
+void CreateMaterialInstance::Fields(engine::FieldVisitor& v) {
+    KIVO_PROP_FIELD(v, m_Color);
+}
 
 void CreateMaterialInstance::Start() {
     auto* sprite = GetComponent<engine::SpriteRenderer>();

@@ -48,6 +48,7 @@ struct ScrollCase {
     glm::vec2 startOffset;
     float seconds;
     glm::vec2 expected; // the material's offset then
+    friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScrollTest : public EffectsTest, public ::testing::WithParamInterface<ScrollCase> {};
@@ -124,6 +125,7 @@ struct AngleCase {
     float yaw;    // object's turn about the vertical axis, degrees
     float offset; // m_Offset
     float scale;
+    friend void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScaleByAngleTest : public EffectsTest, public ::testing::WithParamInterface<AngleCase> {};
@@ -147,29 +149,29 @@ TEST_P(ScaleByAngleTest, ScaleIsUnitOverHalfTheAngleClamped) {
     EXPECT_EQ(got.x, got.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, ScaleByAngleTest,
-                         ::testing::Values(AngleCase{"FacingTheCamera", 0, 0, 1},
-                                           AngleCase{"TwoDegreesOff", 2, 0, 1},
-                                           AngleCase{"TwoDegreesTheOtherWay", -2, 0, 1},
-                                           AngleCase{"TenDegrees", 10, 0, 1.0f / 5},
-                                           AngleCase{"RightAngle", 90, 0, 1.0f / 45},
-                                           AngleCase{"TurnedAway", 180, 0, 1.0f / 90},
-                                           AngleCase{"OffsetAddsToTheTurn", 70, 20, 1.0f / 45},
-                                           AngleCase{"OffsetCancelsTheTurn", 20, -20, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Effects, ScaleByAngleTest,
+    ::testing::Values(AngleCase{"FacingTheCamera", 0, 0, 1}, AngleCase{"TwoDegreesOff", 2, 0, 1},
+                      AngleCase{"TwoDegreesTheOtherWay", -2, 0, 1}, AngleCase{"TenDegrees", 10, 0, 1.0f / 5},
+                      AngleCase{"RightAngle", 90, 0, 1.0f / 45}, AngleCase{"TurnedAway", 180, 0, 1.0f / 90},
+                      AngleCase{"OffsetAddsToTheTurn", 70, 20, 1.0f / 45},
+                      AngleCase{"OffsetCancelsTheTurn", 20, -20, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EffectsScaleForAngleTest, ClampsTheDivisor) {
     struct Case {
         float degrees, scale;
     };
-    for (const Case& c : {Case{0, 1}, Case{2, 1}, Case{4, 0.5f}, Case{360, 1.0f / 180}, Case{400, 1.0f / 180}})
+    for (const Case& c :
+         {Case{0, 1}, Case{2, 1}, Case{4, 0.5f}, Case{360, 1.0f / 180}, Case{400, 1.0f / 180}})
         EXPECT_FLOAT_EQ(ScaleByAngle::ScaleForAngle(c.degrees), c.scale) << c.degrees;
 }
 
 TEST_F(EffectsTest, ScaleByAngleDrawsAWholeOffsetFromMinusTwentyToNineteen) {
     SeedRandomStreams(7);
     std::vector<ScaleByAngle*> all;
-    for (int i = 0; i < 400; ++i) all.push_back(Object("Leaf")->AddComponent<ScaleByAngle>());
+    for (int i = 0; i < 400; ++i)
+        all.push_back(Object("Leaf")->AddComponent<ScaleByAngle>());
     Frames(1);
     std::set<int> seen;
     for (ScaleByAngle* s : all) {
@@ -198,7 +200,8 @@ TEST_F(EffectsTest, WanderingNeverPicksTheSamePositionTwiceInARow) {
         SCOPED_TRACE(count);
         auto* w = Object("Fish")->AddComponent<RandomLocalTween>();
         w->SetEnabled(false); // picks are driven by hand here
-        for (size_t i = 0; i < count; ++i) w->m_Positions.push_back({float(i), float(i * 10), 0});
+        for (size_t i = 0; i < count; ++i)
+            w->m_Positions.push_back({float(i), float(i * 10), 0});
         std::set<int> used;
         int last = w->m_LastIndex;
         for (int pick = 0; pick < 300; ++pick) {
@@ -319,8 +322,9 @@ TEST_F(EffectsTest, WanderingTweenOutlivingItsComponentStopsAtItsTarget) {
 
 struct ReplayCase {
     const char* name;
-    float hiddenAfter; // seconds of play before the object is hidden
+    float hiddenAfter;     // seconds of play before the object is hidden
     bool disableComponent; // hide by disabling the ResetTween itself instead of the object
+    friend void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ResetTweenTest : public EffectsTest, public ::testing::WithParamInterface<ReplayCase> {};
@@ -393,7 +397,8 @@ TEST_F(EffectsTest, RotatingElementTurnsAboutItsOwnZInGameTime) {
     Time::SetTimeScale(0.5f);
     Seconds(2);
     Time::SetTimeScale(1);
-    const glm::quat want = QuatFromEuler({30, 0, 0}) * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    const glm::quat want =
+        QuatFromEuler({30, 0, 0}) * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
     EXPECT_LT(DegreesBetween(mobile->LocalRotation(), want), 0.05f);
 }
 
@@ -401,6 +406,7 @@ struct RotatorCase {
     const char* name;
     glm::vec3 axis;
     float timeScale;
+    friend void PrintTo(const RotatorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RotatorTest : public EffectsTest, public ::testing::WithParamInterface<RotatorCase> {};
@@ -446,6 +452,7 @@ struct GrowCase {
     float target;
     float speed;
     float seconds; // to arrive
+    friend void PrintTo(const GrowCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScaleTargetTest : public EffectsTest, public ::testing::WithParamInterface<GrowCase> {};
@@ -466,7 +473,8 @@ TEST_P(ScaleTargetTest, ArrivesAfterDistanceOverSpeedAndStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, ScaleTargetTest,
-                         ::testing::Values(GrowCase{"GrowsHalfToOneInHalfASecond", glm::vec3(0.5f), 1, 1, 0.5f},
+                         ::testing::Values(GrowCase{"GrowsHalfToOneInHalfASecond", glm::vec3(0.5f), 1, 1,
+                                                    0.5f},
                                            GrowCase{"Shrinks", glm::vec3(2), 1, 2, 0.5f},
                                            GrowCase{"EachAxisAtItsOwnPace", {0.5f, 1, 1.5f}, 1, 1, 0.5f},
                                            GrowCase{"ToNothing", glm::vec3(1), 0, 4, 0.25f}),
@@ -500,14 +508,16 @@ TEST_F(EffectsTest, RenderQueueGoesToEveryRendererBelowOnItsOwnMaterial) {
 
     auto* q = root->AddComponent<SetRenderQueue>();
     EXPECT_EQ(q->queue, 2002);
-    for (Renderer* r : below) EXPECT_EQ(r->DrawMaterial().RenderQueue(), 2002) << r->Owner()->Path();
+    for (Renderer* r : below)
+        EXPECT_EQ(r->DrawMaterial().RenderQueue(), 2002) << r->Owner()->Path();
     EXPECT_EQ(outside->DrawMaterial().RenderQueue(), kDefaultRenderQueue) << "the shared material is kept";
     EXPECT_EQ(shared->RenderQueue(), kDefaultRenderQueue);
 
     q->SetEnabled(false);
     q->queue = 3100;
     q->SetEnabled(true);
-    for (Renderer* r : below) EXPECT_EQ(r->DrawMaterial().RenderQueue(), 3100) << "again on each enable";
+    for (Renderer* r : below)
+        EXPECT_EQ(r->DrawMaterial().RenderQueue(), 3100) << "again on each enable";
 }
 
 TEST_F(EffectsTest, SetQueueSkipsMissingRenderers) {
@@ -579,9 +589,11 @@ TEST_F(EffectsTest, EveryEffectLoadsItsFieldsByName) {
     EXPECT_EQ(get("Cup")->GetComponent<CreateMaterialInstance>()->m_Color, Color(0, 1, 0, 1));
 
     Seconds(1);
-    EXPECT_NEAR(get("Track")->GetComponent<SpriteRenderer>()->DrawMaterial().MainTextureOffset().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(get("Track")->GetComponent<SpriteRenderer>()->DrawMaterial().MainTextureOffset().x, 0.5f,
+                1e-4f);
     EXPECT_TRUE(get("Fish")->GetComponent<TweenLocalPosition>()->Enabled()) << "wandering";
-    EXPECT_EQ(get("Cup")->GetComponent<SpriteRenderer>()->DrawMaterial().GetColor("_ColorUnder"), Color(0, 1, 0, 1));
+    EXPECT_EQ(get("Cup")->GetComponent<SpriteRenderer>()->DrawMaterial().GetColor("_ColorUnder"),
+              Color(0, 1, 0, 1));
 }
 
 } // namespace
