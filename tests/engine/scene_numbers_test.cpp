@@ -26,7 +26,7 @@ namespace {
 
 struct Crate {
     int m_Slots = 0;
-    void Fields(FieldVisitor& v) { v.Field("m_Slots", m_Slots); }
+    void Fields(FieldVisitor& v) { KIVO_FIELD(v, m_Slots); }
 };
 
 // One field of each numeric kind.
@@ -42,14 +42,14 @@ public:
     std::vector<Crate> m_Crates;
     void Fields(FieldVisitor& v) override {
         Component::Fields(v);
-        v.Field("m_Count", m_Count);
-        v.Field("m_Delay", m_Delay);
-        v.Field("m_Precise", m_Precise);
-        v.Field("m_Offset", m_Offset);
-        v.Field("m_Tint", m_Tint);
-        v.Field("m_Area", m_Area);
-        v.Field("m_Steps", m_Steps);
-        v.Field("m_Crates", m_Crates);
+        KIVO_FIELD(v, m_Count);
+        KIVO_FIELD(v, m_Delay);
+        KIVO_FIELD(v, m_Precise);
+        KIVO_FIELD(v, m_Offset);
+        KIVO_FIELD(v, m_Tint);
+        KIVO_FIELD(v, m_Area);
+        KIVO_FIELD(v, m_Steps);
+        KIVO_FIELD(v, m_Crates);
     }
 };
 KIVO_COMPONENT(NumberProbe);

@@ -19,8 +19,8 @@ public:
     void CameraProcess(bool, bool, bool) {}
 
     void Fields(engine::FieldVisitor& v) override {
-        v.Field("m_Opened", m_Opened);
-        v.Field("m_Camera", m_Camera);
+        KIVO_FIELD(v, m_Opened);
+        KIVO_FIELD(v, m_Camera);
     }
 };
 

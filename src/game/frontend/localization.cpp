@@ -154,10 +154,10 @@ std::string LanguageManager::GetTextValue(std::string_view key) {
 
 void LocalizedText::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Text", m_Text);
-    v.Field("m_TextKey", m_TextKey);
-    v.Field("m_UseBold", m_UseBold);
-    v.Field("m_Translated", m_Translated);
+    KIVO_FIELD(v, m_Text);
+    KIVO_FIELD(v, m_TextKey);
+    KIVO_FIELD(v, m_UseBold);
+    KIVO_FIELD(v, m_Translated);
 }
 
 void LocalizedText::OnEnable() {
@@ -198,8 +198,8 @@ void LocalizedText::SetDirty() {
 
 void LocalizedTextReplaceNumber::Fields(engine::FieldVisitor& v) {
     LocalizedText::Fields(v);
-    v.Field("m_NumberToReplace", m_NumberToReplace);
-    v.Field("m_NewNumber", m_NewNumber);
+    KIVO_FIELD(v, m_NumberToReplace);
+    KIVO_FIELD(v, m_NewNumber);
 }
 
 void LocalizedTextReplaceNumber::Translate(std::string_view) {
@@ -210,13 +210,13 @@ void LocalizedTextReplaceNumber::Translate(std::string_view) {
 
 void LocalizedSprite::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("sprite_en", sprite_en);
-    v.Field("sprite_fr", sprite_fr);
-    v.Field("sprite_it", sprite_it);
-    v.Field("sprite_de", sprite_de);
-    v.Field("sprite_ru", sprite_ru);
-    v.Field("sprite_pt", sprite_pt);
-    v.Field("sprite_es", sprite_es);
+    KIVO_FIELD(v, sprite_en);
+    KIVO_FIELD(v, sprite_fr);
+    KIVO_FIELD(v, sprite_it);
+    KIVO_FIELD(v, sprite_de);
+    KIVO_FIELD(v, sprite_ru);
+    KIVO_FIELD(v, sprite_pt);
+    KIVO_FIELD(v, sprite_es);
 }
 
 std::shared_ptr<engine::Sprite> LocalizedSprite::GetSprite(std::string_view code) const {

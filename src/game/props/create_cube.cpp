@@ -8,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-#include "game/props/field_token.h"
 
 namespace kivo {
 
@@ -89,10 +88,10 @@ std::shared_ptr<engine::Mesh> BuildCubeMesh(const std::array<glm::vec3, 4>& corn
 }
 
 void CreateCube::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_MeshFilter);
-    KIVO_PROP_FIELD(v, m_MeshRenderer);
-    KIVO_PROP_FIELD(v, m_GroundVertexes);
-    KIVO_PROP_FIELD(v, m_MiroredTriangle);
+    KIVO_FIELD(v, m_MeshFilter);
+    KIVO_FIELD(v, m_MeshRenderer);
+    KIVO_FIELD(v, m_GroundVertexes);
+    KIVO_FIELD(v, m_MiroredTriangle);
 }
 
 void CreateCube::Start() {

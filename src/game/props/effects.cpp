@@ -11,7 +11,6 @@
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
 #include "game/core/scene_paths.h"
-#include "game/props/field_token.h"
 
 namespace kivo {
 
@@ -74,15 +73,15 @@ float AngleBetween(const glm::vec3& a, const glm::vec3& b) {
 // ---- ObjectColor ---------------------------------------------------------------------------------
 
 void ObjectColor::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_Color);
+    KIVO_FIELD(v, m_Color);
 }
 
 // ---- MaterialOffsetAnimation ---------------------------------------------------------------------
 
 void MaterialOffsetAnimation::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, offset);
-    KIVO_PROP_FIELD(v, m_XSpeed);
-    KIVO_PROP_FIELD(v, m_YSpeed);
+    KIVO_FIELD(v, offset);
+    KIVO_FIELD(v, m_XSpeed);
+    KIVO_FIELD(v, m_YSpeed);
 }
 
 engine::Material* MaterialOffsetAnimation::GetMaterial() const {
@@ -116,9 +115,9 @@ void MaterialOffsetAnimation::Update() {
 // ---- RandomLocalTween ----------------------------------------------------------------------------
 
 void RandomLocalTween::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_LastIndex);
-    KIVO_PROP_FIELD(v, m_Positions);
-    KIVO_PROP_FIELD(v, m_Tween);
+    KIVO_FIELD(v, m_LastIndex);
+    KIVO_FIELD(v, m_Positions);
+    KIVO_FIELD(v, m_Tween);
 }
 
 void RandomLocalTween::Start() {
@@ -184,10 +183,10 @@ void ResetTween::OnDisable() {
 // ---- Rotate --------------------------------------------------------------------------------------
 
 void Rotate::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_Angle);
-    KIVO_PROP_FIELD(v, m_SpeedY);
-    KIVO_PROP_FIELD(v, m_SpeedX);
-    KIVO_PROP_FIELD(v, m_SpeedZ);
+    KIVO_FIELD(v, m_Angle);
+    KIVO_FIELD(v, m_SpeedY);
+    KIVO_FIELD(v, m_SpeedX);
+    KIVO_FIELD(v, m_SpeedZ);
 }
 
 void Rotate::Start() {
@@ -205,7 +204,7 @@ void Rotate::Update() {
 // ---- RotatingElement -----------------------------------------------------------------------------
 
 void RotatingElement::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_Speed);
+    KIVO_FIELD(v, m_Speed);
 }
 
 void RotatingElement::Update() {
@@ -217,9 +216,9 @@ void RotatingElement::Update() {
 // ---- Rotator -------------------------------------------------------------------------------------
 
 void Rotator::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, rotataionSpeed);
-    KIVO_PROP_FIELD(v, rotationAxis);
-    KIVO_PROP_FIELD(v, myTransform);
+    KIVO_FIELD(v, rotataionSpeed);
+    KIVO_FIELD(v, rotationAxis);
+    KIVO_FIELD(v, myTransform);
 }
 
 void Rotator::Start() {
@@ -237,7 +236,7 @@ void Rotator::Update() {
 // ---- ScaleByAngle --------------------------------------------------------------------------------
 
 void ScaleByAngle::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_Offset);
+    KIVO_FIELD(v, m_Offset);
 }
 
 float ScaleByAngle::ScaleForAngle(float degrees) {
@@ -260,8 +259,8 @@ void ScaleByAngle::Update() {
 // ---- ScaleTarget ---------------------------------------------------------------------------------
 
 void ScaleTarget::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_Target);
-    KIVO_PROP_FIELD(v, m_Speed);
+    KIVO_FIELD(v, m_Target);
+    KIVO_FIELD(v, m_Speed);
 }
 
 void ScaleTarget::Update() {
@@ -274,7 +273,7 @@ void ScaleTarget::Update() {
 // ---- SetRenderQueue ------------------------------------------------------------------------------
 
 void SetRenderQueue::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, queue);
+    KIVO_FIELD(v, queue);
 }
 
 void SetRenderQueue::SetQueue(const std::vector<engine::Renderer*>& renderers, int queue) {
@@ -290,7 +289,7 @@ void SetRenderQueue::OnEnable() {
 // ---- CreateMaterialInstance ----------------------------------------------------------------------
 
 void CreateMaterialInstance::Fields(engine::FieldVisitor& v) {
-    KIVO_PROP_FIELD(v, m_Color);
+    KIVO_FIELD(v, m_Color);
 }
 
 void CreateMaterialInstance::Start() {

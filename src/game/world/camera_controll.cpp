@@ -60,24 +60,24 @@ engine::Camera* FindMainCamera(const engine::World* world) {
 
 void CameraControll::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
-    v.Field("m_Camera", m_Camera);
-    v.Field("m_EnabledMovement", m_EnabledMovement);
-    v.Field("m_WasDown", m_WasDown);
-    v.Field("m_CameraStartPosition", m_CameraStartPosition);
-    v.Field("m_Diference", m_Diference);
-    v.Field("m_MoveSpeed", m_MoveSpeed);
-    v.Field("m_CameraRatio", m_CameraRatio);
-    v.Field("m_DragPower", m_DragPower);
-    v.Field("m_DragPowerList", m_DragPowerList);
-    v.Field("m_MinX", m_MinX);
-    v.Field("m_MaxX", m_MaxX);
-    v.Field("m_SoftOffset", m_SoftOffset);
-    v.Field("m_Tween", m_Tween);
-    v.Field("m_ElevatorCollider", m_ElevatorCollider);
-    v.Field("m_DoorTweens", m_DoorTweens);
-    v.Field("m_FloorRects", m_FloorRects);
-    v.Field("m_FloorObjects", m_FloorObjects);
-    v.Field("m_CurrentFloor", m_CurrentFloor);
+    KIVO_FIELD(v, m_Camera);
+    KIVO_FIELD(v, m_EnabledMovement);
+    KIVO_FIELD(v, m_WasDown);
+    KIVO_FIELD(v, m_CameraStartPosition);
+    KIVO_FIELD(v, m_Diference);
+    KIVO_FIELD(v, m_MoveSpeed);
+    KIVO_FIELD(v, m_CameraRatio);
+    KIVO_FIELD(v, m_DragPower);
+    KIVO_FIELD(v, m_DragPowerList);
+    KIVO_FIELD(v, m_MinX);
+    KIVO_FIELD(v, m_MaxX);
+    KIVO_FIELD(v, m_SoftOffset);
+    KIVO_FIELD(v, m_Tween);
+    KIVO_FIELD(v, m_ElevatorCollider);
+    KIVO_FIELD(v, m_DoorTweens);
+    KIVO_FIELD(v, m_FloorRects);
+    KIVO_FIELD(v, m_FloorObjects);
+    KIVO_FIELD(v, m_CurrentFloor);
 }
 
 engine::Camera* CameraControll::GetCamera() {
@@ -446,12 +446,12 @@ engine::SceneObject* CameraControll::GetCurrentFloorObject() const {
 
 void CameraAlign::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_OffsetX", m_OffsetX);
-    v.Field("m_OffsetY", m_OffsetY);
-    v.Field("m_Position", m_Position);
-    v.Field("m_Transform", m_Transform);
-    v.Field("m_Camera", m_Camera);
-    v.Field("m_AllignType", m_AllignType);
+    KIVO_FIELD(v, m_OffsetX);
+    KIVO_FIELD(v, m_OffsetY);
+    KIVO_FIELD(v, m_Position);
+    KIVO_FIELD(v, m_Transform);
+    KIVO_FIELD(v, m_Camera);
+    KIVO_FIELD(v, m_AllignType);
 }
 
 void CameraAlign::Start() {
@@ -491,8 +491,8 @@ TweenCameraRect* TweenCameraRect::Begin(engine::SceneObject* go, float duration,
 
 void TweenCameraRect::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenCameraRect::OnUpdate(float f, bool) {

@@ -15,8 +15,8 @@ struct DoorTweens {
     engine::Ref<engine::TweenLocalPosition> d2;
 
     void Fields(engine::FieldVisitor& v) {
-        v.Field("d1", d1);
-        v.Field("d2", d2);
+        KIVO_FIELD(v, d1);
+        KIVO_FIELD(v, d2);
     }
 };
 

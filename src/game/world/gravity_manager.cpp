@@ -17,7 +17,7 @@ KIVO_COMPONENT(GravityManager);
 
 void GravityManager::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
-    v.Field("m_FallingObjects", m_FallingObjects);
+    KIVO_FIELD(v, m_FallingObjects);
 }
 
 GroundHit GravityManager::CastRay(glm::vec2 origin, glm::vec2 direction, int mask) {

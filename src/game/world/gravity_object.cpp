@@ -30,15 +30,15 @@ float MoveTowards(float current, float target, float maxDelta) {
 
 void GravityObject::Fields(engine::FieldVisitor& v) {
     MovingObject::Fields(v);
-    v.Field("m_PickSound", m_PickSound);
-    v.Field("m_DropSound", m_DropSound);
-    v.Field("m_Collider", m_Collider);
-    v.Field("m_UseGravity", m_UseGravity);
-    v.Field("m_CanMakeGift", m_CanMakeGift);
-    v.Field("m_CanRecycle", m_CanRecycle);
-    v.Field("m_IsFalling", m_IsFalling);
-    v.Field("m_Mask", m_Mask);
-    v.Field("m_FallMethod", m_FallMethod);
+    KIVO_FIELD(v, m_PickSound);
+    KIVO_FIELD(v, m_DropSound);
+    KIVO_FIELD(v, m_Collider);
+    KIVO_FIELD(v, m_UseGravity);
+    KIVO_FIELD(v, m_CanMakeGift);
+    KIVO_FIELD(v, m_CanRecycle);
+    KIVO_FIELD(v, m_IsFalling);
+    KIVO_FIELD(v, m_Mask);
+    KIVO_FIELD(v, m_FallMethod);
 }
 
 GravityManager* GravityObject::Manager() {
@@ -134,12 +134,12 @@ void GravityObject::MoveToElevator() {
 
 void InertableObject::Fields(engine::FieldVisitor& v) {
     GravityObject::Fields(v);
-    v.Field("m_FreeRide", m_FreeRide);
-    v.Field("m_DragPowerList", m_DragPowerList);
-    v.Field("m_DragPower", m_DragPower);
-    v.Field("m_InitialDragPower", m_InitialDragPower);
-    v.Field("m_CanSlide", m_CanSlide);
-    v.Field("m_Source", m_Source);
+    KIVO_FIELD(v, m_FreeRide);
+    KIVO_FIELD(v, m_DragPowerList);
+    KIVO_FIELD(v, m_DragPower);
+    KIVO_FIELD(v, m_InitialDragPower);
+    KIVO_FIELD(v, m_CanSlide);
+    KIVO_FIELD(v, m_Source);
 }
 
 void InertableObject::OnStartup() {
