@@ -24,16 +24,16 @@ public:
     Ref<SceneObject> m_Target;
     std::string m_Label = "Prop";
     void Fields(FieldVisitor& v) override {
-        v.Field("m_Speed", m_Speed);
-        v.Field("m_Distance", m_Distance);
-        v.Field("m_Delay", m_Delay);
-        v.Field("m_Floor", m_Floor);
-        v.Field("m_Layer", m_Layer);
-        v.Field("m_CanInteract", m_CanInteract);
-        v.Field("m_Pressed", m_Pressed);
-        v.Field("m_Offset", m_Offset);
-        v.Field("m_Target", m_Target);
-        v.Field("m_Label", m_Label);
+        KIVO_FIELD(v, m_Speed);
+        KIVO_FIELD(v, m_Distance);
+        KIVO_FIELD(v, m_Delay);
+        KIVO_FIELD(v, m_Floor);
+        KIVO_FIELD(v, m_Layer);
+        KIVO_FIELD(v, m_CanInteract);
+        KIVO_FIELD(v, m_Pressed);
+        KIVO_FIELD(v, m_Offset);
+        KIVO_FIELD(v, m_Target);
+        KIVO_FIELD(v, m_Label);
     }
 };
 KIVO_COMPONENT(SceneBenchA);
@@ -49,16 +49,16 @@ public:
     Ref<SceneBenchA> m_Owner;
     std::vector<float> m_Steps{0.1f, 0.2f, 0.3f};
     void Fields(FieldVisitor& v) override {
-        v.Field("m_Tint", m_Tint);
-        v.Field("m_Size", m_Size);
-        v.Field("m_Turn", m_Turn);
-        v.Field("m_Alpha", m_Alpha);
-        v.Field("m_Fill", m_Fill);
-        v.Field("m_Order", m_Order);
-        v.Field("m_FlipX", m_FlipX);
-        v.Field("m_FlipY", m_FlipY);
-        v.Field("m_Owner", m_Owner);
-        v.Field("m_Steps", m_Steps);
+        KIVO_FIELD(v, m_Tint);
+        KIVO_FIELD(v, m_Size);
+        KIVO_FIELD(v, m_Turn);
+        KIVO_FIELD(v, m_Alpha);
+        KIVO_FIELD(v, m_Fill);
+        KIVO_FIELD(v, m_Order);
+        KIVO_FIELD(v, m_FlipX);
+        KIVO_FIELD(v, m_FlipY);
+        KIVO_FIELD(v, m_Owner);
+        KIVO_FIELD(v, m_Steps);
     }
 };
 KIVO_COMPONENT(SceneBenchB);
@@ -73,16 +73,16 @@ public:
     glm::vec4 m_Extra{0};
     Ref<SceneObject> m_Anchor;
     void Fields(FieldVisitor& v) override {
-        v.Field("m_Time", m_Time);
-        v.Field("m_Min", m_Min);
-        v.Field("m_Max", m_Max);
-        v.Field("m_Value", m_Value);
-        v.Field("m_Count", m_Count);
-        v.Field("m_Kind", m_Kind);
-        v.Field("m_Loop", m_Loop);
-        v.Field("m_Area", m_Area);
-        v.Field("m_Extra", m_Extra);
-        v.Field("m_Anchor", m_Anchor);
+        KIVO_FIELD(v, m_Time);
+        KIVO_FIELD(v, m_Min);
+        KIVO_FIELD(v, m_Max);
+        KIVO_FIELD(v, m_Value);
+        KIVO_FIELD(v, m_Count);
+        KIVO_FIELD(v, m_Kind);
+        KIVO_FIELD(v, m_Loop);
+        KIVO_FIELD(v, m_Area);
+        KIVO_FIELD(v, m_Extra);
+        KIVO_FIELD(v, m_Anchor);
     }
 };
 KIVO_COMPONENT(SceneBenchC);

@@ -9,6 +9,7 @@
 
 #include "support/draw_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/temp_assets_fixture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -514,20 +515,16 @@ class RenderAssetTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        m_Root = MakeScratchDir("kivo-render-assets");
+        m_Assets.emplace("kivo-render-assets");
+        m_Root = m_Assets->Dir();
         std::filesystem::create_directories(m_Root / "art" / "test");
-        m_Roots = AssetDatabase::Roots();
-        AssetDatabase::SetRoots({m_Root.string()});
-        AssetDatabase::ClearCache();
     }
     void TearDown() override {
-        AssetDatabase::SetRoots(m_Roots);
-        AssetDatabase::ClearCache();
-        std::filesystem::remove_all(m_Root);
+        m_Assets.reset();
         RenderTest::TearDown();
     }
+    std::optional<ScratchAssetRoot> m_Assets;
     std::filesystem::path m_Root;
-    std::vector<std::string> m_Roots;
 };
 
 TEST_F(RenderAssetTest, MissingOrBrokenPngIsMagentaWithOneWarningNamingTheFile) {

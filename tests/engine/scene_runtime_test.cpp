@@ -29,12 +29,12 @@ public:
     std::vector<std::string> m_Names;
     int m_Value = 0;
     void Fields(FieldVisitor& v) override {
-        v.Field("m_Inside", m_Inside);
-        v.Field("m_Outside", m_Outside);
-        v.Field("m_Peer", m_Peer);
-        v.Field("m_OutPeer", m_OutPeer);
-        v.Field("m_Names", m_Names);
-        v.Field("m_Value", m_Value);
+        KIVO_FIELD(v, m_Inside);
+        KIVO_FIELD(v, m_Outside);
+        KIVO_FIELD(v, m_Peer);
+        KIVO_FIELD(v, m_OutPeer);
+        KIVO_FIELD(v, m_Names);
+        KIVO_FIELD(v, m_Value);
     }
 
 protected:
@@ -48,7 +48,7 @@ class Unlisted : public Component {}; // never registered: cannot be made by nam
 class SceneSwitcher : public Component {
 public:
     int m_Index = 0;
-    void Fields(FieldVisitor& v) override { v.Field("m_Index", m_Index); }
+    void Fields(FieldVisitor& v) override { KIVO_FIELD(v, m_Index); }
 
 protected:
     void Update() override {

@@ -27,9 +27,9 @@ struct Shelf {
     Ref<SceneObject> m_Anchor;
     std::vector<int> m_Ids;
     void Fields(FieldVisitor& v) {
-        v.Field("m_Weight", m_Weight);
-        v.Field("m_Anchor", m_Anchor);
-        v.Field("m_Ids", m_Ids);
+        KIVO_FIELD(v, m_Weight);
+        KIVO_FIELD(v, m_Anchor);
+        KIVO_FIELD(v, m_Ids);
     }
 };
 
@@ -60,25 +60,25 @@ public:
 
     void Fields(FieldVisitor& v) override {
         Component::Fields(v);
-        v.Field("m_Flag", m_Flag);
-        v.Field("m_Count", m_Count);
-        v.Field("m_Delay", m_Delay);
-        v.Field("m_Precise", m_Precise);
-        v.Field("m_Label", m_Label);
-        v.Field("m_V2", m_V2);
-        v.Field("m_V3", m_V3);
-        v.Field("m_V4", m_V4);
-        v.Field("m_Turn", m_Turn);
-        v.Field("m_Tint", m_Tint);
-        v.Field("m_Area", m_Area);
-        v.Field("m_Mood", m_Mood);
-        v.Field("m_Target", m_Target);
-        v.Field("m_Peer", m_Peer);
-        v.Field("m_Template", m_Template);
-        v.Field("m_Steps", m_Steps);
-        v.Field("m_Bits", m_Bits);
-        v.Field("m_Shelves", m_Shelves);
-        v.Field("m_Shelf", m_Shelf);
+        KIVO_FIELD(v, m_Flag);
+        KIVO_FIELD(v, m_Count);
+        KIVO_FIELD(v, m_Delay);
+        KIVO_FIELD(v, m_Precise);
+        KIVO_FIELD(v, m_Label);
+        KIVO_FIELD(v, m_V2);
+        KIVO_FIELD(v, m_V3);
+        KIVO_FIELD(v, m_V4);
+        KIVO_FIELD(v, m_Turn);
+        KIVO_FIELD(v, m_Tint);
+        KIVO_FIELD(v, m_Area);
+        KIVO_FIELD(v, m_Mood);
+        KIVO_FIELD(v, m_Target);
+        KIVO_FIELD(v, m_Peer);
+        KIVO_FIELD(v, m_Template);
+        KIVO_FIELD(v, m_Steps);
+        KIVO_FIELD(v, m_Bits);
+        KIVO_FIELD(v, m_Shelves);
+        KIVO_FIELD(v, m_Shelf);
     }
 
 protected:
@@ -94,10 +94,10 @@ public:
     float m_Delay = 0.5f;
     void Fields(FieldVisitor& v) override {
         Component::Fields(v);
-        v.Field("m_Target", m_Target);
-        v.Field("m_Probe", m_Probe);
-        v.Field("m_Next", m_Next);
-        v.Field("m_Delay", m_Delay);
+        KIVO_FIELD(v, m_Target);
+        KIVO_FIELD(v, m_Probe);
+        KIVO_FIELD(v, m_Next);
+        KIVO_FIELD(v, m_Delay);
     }
 };
 KIVO_COMPONENT(SceneButton);
@@ -108,7 +108,7 @@ public:
     static inline std::vector<std::string> s_Woken;
     static inline bool s_TargetInWorld = false;
     Ref<SceneObject> m_Target;
-    void Fields(FieldVisitor& v) override { v.Field("m_Target", m_Target); }
+    void Fields(FieldVisitor& v) override { KIVO_FIELD(v, m_Target); }
 
 protected:
     void OnCreate() override {

@@ -6,6 +6,7 @@
 
 #include "support/draw_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/temp_assets_fixture.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -44,16 +45,12 @@ class TextureMemoryTest : public DrawWorldTest<32, 32> {
 protected:
     void SetUp() override {
         DrawWorldTest::SetUp();
-        m_Root = MakeScratchDir("kivo-texture-memory");
+        m_Assets.emplace("kivo-texture-memory");
+        m_Root = m_Assets->Dir();
         std::filesystem::create_directories(m_Root / "art" / "test");
-        m_Roots = AssetDatabase::Roots();
-        AssetDatabase::SetRoots({m_Root.string()});
-        AssetDatabase::ClearCache();
     }
     void TearDown() override {
-        AssetDatabase::SetRoots(m_Roots);
-        AssetDatabase::ClearCache();
-        std::filesystem::remove_all(m_Root);
+        m_Assets.reset();
         DrawWorldTest::TearDown();
     }
     std::filesystem::path Art(const std::string& name) const { return m_Root / "art" / (name + ".png"); }
@@ -64,8 +61,8 @@ protected:
         std::ofstream(m_Root / "art" / "sprites.json") << json;
     }
 
+    std::optional<ScratchAssetRoot> m_Assets;
     std::filesystem::path m_Root;
-    std::vector<std::string> m_Roots;
 };
 
 TEST_F(TextureMemoryTest, FilePictureLetsGoOfItsPixelsOnceOnTheDeviceAndStillAnswersQueries) {

@@ -709,6 +709,30 @@ def conveyor_belt():
     ], position=(BELT_X, top_of(0, 5), Z_FURNITURE - 1.0))
 
 
+def fish_bowl():
+    # a fish wandering in a bowl on the shop shelf's middle board; the water is scaled 0.001 so the
+    # wander positions read in pixels of the bowl art
+    return obj('FishBowl', [comp('SpriteRenderer', m_Sprite='props/fish_bowl')], [
+        obj('Water', children=[
+            obj('Fish', [comp('SpriteRenderer', m_Sprite='props/fish'),
+                         comp('TweenLocalPosition', enabled=False, method=3),
+                         comp('RandomLocalTween', m_Positions=[[-150, -60, 0], [140, 40, 0], [-60, 70, 0],
+                                                               [120, -70, 0], [0, 0, 0]])],
+                scale=[1000, 1000, 1])],
+            position=(0, -0.12, 0.1), scale=[0.001, 0.001, 1])],
+        position=(6.2, top_of(0, 4, 1) + 0.35, Z_FURNITURE - 0.5))
+
+
+def mobile():
+    # a star mobile turning slowly under the play-room ceiling, clear of the pictures and the shelf
+    return obj('Mobile', [comp('LineRenderer', m_Positions=[[0, 0, 0], [0, -2.3, 0]], m_UseWorldSpace=False,
+                               m_StartWidth=0.04, m_EndWidth=0.04, m_StartColor='#5b4636',
+                               m_EndColor='#5b4636')],
+               [obj('Wheel', [comp('SpriteRenderer', m_Sprite='props/mobile'),
+                              comp('RotatingElement', m_Speed=12)], position=(0, -2.3, 0))],
+               position=(-8.4, FLOOR_H - 0.4, Z_FURNITURE + 1.0))
+
+
 def floor_root(f):
     props = []
     extra = []
@@ -723,6 +747,9 @@ def floor_root(f):
     props += floor_props(f)
     if f == 0:
         extra.append(conveyor_belt())
+        extra.append(fish_bowl())
+    if f == 3:
+        extra.append(mobile())
     # Random places on the boards, for things that drop into the house from above.
     extra.append(obj('RandomPlaces', [comp('RandomGroundPosition', m_Center=[0, BOARDS, 0], m_Width=30.0,
                                            m_Height=0.4)]))

@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others
+import furniture, props, house, others, dolls
 
 furniture.write_all()
 props.write_all()
@@ -24,6 +24,13 @@ bottom['elevator/shaft'] = [0.5, 0.0]
 manifest = {k: {'pivot': v} for k, v in sorted(bottom.items())}
 # the outer frame is drawn at 50 px per unit; its pivot is world (0, 0): floor 0's bottom edge, centred
 manifest['house/exterior'] = {'pivot': [0.5, round(80 / 1840.0, 6)], 'ppu': 100}
+# big flat pictures bake at 1x: at 2x they cost a phone ~270 MB and look no sharper in the house
+for name in ['house/exterior', 'house/sky', 'title/background'] + ['house/floor%d_back' % n for n in range(4)]:
+    manifest.setdefault(name, {})['bake'] = 1
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
+
+# the family keeps its own block at the end of the manifest
+dolls.pictures()
+dolls.write_manifest()

@@ -22,12 +22,11 @@ constexpr double kEmptyStateLength = 1.0;
 
 void Animator::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Controller", m_Controller);
-    v.Field("m_Speed", m_Speed);
-    v.Field("m_KeepStateOnDisable", m_KeepStateOnDisable);
-    v.Field("m_UnscaledTime", m_UnscaledTime);
+    KIVO_FIELD(v, m_Controller);
+    KIVO_FIELD(v, m_Speed);
+    KIVO_FIELD(v, m_KeepStateOnDisable);
+    KIVO_FIELD(v, m_UnscaledTime);
 }
-
 
 void Animator::WarnOnce(const std::string& key, const std::string& text) const {
     if (std::find(m_Warned.begin(), m_Warned.end(), key) != m_Warned.end()) return;
@@ -262,8 +261,9 @@ int Animator::ResolvePlayTarget(std::string_view state, int& layer, const char* 
     if (!LayerAt(layer, what)) return -1;
     const int s = m_Ctrl->FindState(layer, state);
     if (s < 0)
-        WarnOnce("s:" + n + ":" + std::to_string(layer), Describe() + ": " + what + "(\"" + n + "\"): layer " +
-                                                             std::to_string(layer) + " has no such state");
+        WarnOnce("s:" + n + ":" + std::to_string(layer), Describe() + ": " + what + "(\"" + n +
+                                                             "\"): layer " + std::to_string(layer) +
+                                                             " has no such state");
     return s;
 }
 
@@ -512,7 +512,8 @@ void Animator::Evaluate(float deltaTime) {
     SceneObject* owner = Owner();
     for (const ClipEvent* e : pending)
         if (!AnimationEvents::Send(*owner, e->function, e->arg))
-            WarnOnce("e:" + e->function, Describe() + ": animation event \"" + e->function + "\" has no receiver");
+            WarnOnce("e:" + e->function,
+                     Describe() + ": animation event \"" + e->function + "\" has no receiver");
     pending.clear();
     if (m_Events.empty()) m_Events.swap(pending); // keep the buffer
 }

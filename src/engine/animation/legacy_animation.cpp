@@ -18,13 +18,12 @@ const std::string kNoName;
 
 void LegacyAnimation::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Clip", m_Clip);
-    v.Field("m_Clips", m_Clips);
-    v.Field("m_PlayAutomatically", m_PlayAutomatically);
-    v.Field("m_WrapMode", m_WrapMode);
-    v.Field("m_Speed", m_Speed);
+    KIVO_FIELD(v, m_Clip);
+    KIVO_FIELD(v, m_Clips);
+    KIVO_FIELD(v, m_PlayAutomatically);
+    KIVO_FIELD(v, m_WrapMode);
+    KIVO_FIELD(v, m_Speed);
 }
-
 
 void LegacyAnimation::WarnOnce(const std::string& key, const std::string& text) {
     if (std::find(m_Warned.begin(), m_Warned.end(), key) != m_Warned.end()) return;
@@ -104,7 +103,8 @@ bool LegacyAnimation::Play() {
 bool LegacyAnimation::Play(std::string_view name) {
     const int i = FindClip(name);
     if (i < 0) {
-        WarnOnce("c:" + std::string(name), Describe() + ": Play(\"" + std::string(name) + "\"): no such clip");
+        WarnOnce("c:" + std::string(name),
+                 Describe() + ": Play(\"" + std::string(name) + "\"): no such clip");
         return false;
     }
     return PlayIndex(i);
@@ -211,7 +211,8 @@ void LegacyAnimation::Evaluate(float deltaTime) {
     SceneObject* owner = Owner();
     for (const ClipEvent* e : pending)
         if (!AnimationEvents::Send(*owner, e->function, e->arg))
-            WarnOnce("e:" + e->function, Describe() + ": animation event \"" + e->function + "\" has no receiver");
+            WarnOnce("e:" + e->function,
+                     Describe() + ": animation event \"" + e->function + "\" has no receiver");
     pending.clear();
     if (m_Events.empty()) m_Events.swap(pending);
 }

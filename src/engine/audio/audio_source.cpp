@@ -7,14 +7,15 @@ namespace engine {
 
 namespace {
 const bool g_ClipLoader = [] {
-    AssetDatabase::RegisterLoader(AudioClip::kAssetKind, [](const std::string& name) -> std::shared_ptr<Asset> {
-        std::string file = AssetDatabase::FindFile("audio/" + name + ".wav");
-        if (file.empty()) {
-            LogWarning("Sound audio/" + name + ".wav is missing; playing silence instead");
-            return AudioClip::Silent(name, AudioClip::kFallbackSeconds);
-        }
-        return AudioClip::LoadWav(file);
-    });
+    AssetDatabase::RegisterLoader(
+        AudioClip::kAssetKind, [](const std::string& name) -> std::shared_ptr<Asset> {
+            std::string file = AssetDatabase::FindFile("audio/" + name + ".wav");
+            if (file.empty()) {
+                LogWarning("Sound audio/" + name + ".wav is missing; playing silence instead");
+                return AudioClip::Silent(name, AudioClip::kFallbackSeconds);
+            }
+            return AudioClip::LoadWav(file);
+        });
     return true;
 }();
 } // namespace
@@ -30,7 +31,9 @@ AudioModule::~AudioModule() {
     m_Device.reset(); // stop the callback before the mixer goes
 }
 
-AudioModule& AudioModule::Of(World& w) { return *w.GetOrAddModule<AudioModule>(); }
+AudioModule& AudioModule::Of(World& w) {
+    return *w.GetOrAddModule<AudioModule>();
+}
 
 const std::vector<PlayRecord>& AudioModule::Started() const {
     static const std::vector<PlayRecord> none;
@@ -42,17 +45,19 @@ void AudioModule::ClearStarted() {
     if (auto* n = dynamic_cast<NullAudioDevice*>(m_Device.get())) n->ClearStarted();
 }
 
-void AudioModule::AfterUpdate(World& w) { m_Device->Advance(w.GetTime().unscaledDeltaTime); }
+void AudioModule::AfterUpdate(World& w) {
+    m_Device->Advance(w.GetTime().unscaledDeltaTime);
+}
 
 // ---- AudioSource -----------------------------------------------------------------------------------
 
 void AudioSource::Fields(FieldVisitor& v) {
-    v.Field("m_Clip", m_Clip);
-    v.Field("m_Volume", m_Volume);
-    v.Field("m_Pitch", m_Pitch);
-    v.Field("m_Loop", m_Loop);
-    v.Field("m_PlayOnAwake", m_PlayOnAwake);
-    v.Field("m_Mute", m_Mute);
+    KIVO_FIELD(v, m_Clip);
+    KIVO_FIELD(v, m_Volume);
+    KIVO_FIELD(v, m_Pitch);
+    KIVO_FIELD(v, m_Loop);
+    KIVO_FIELD(v, m_PlayOnAwake);
+    KIVO_FIELD(v, m_Mute);
 }
 
 Mixer* AudioSource::GetMixer() const {
@@ -138,7 +143,9 @@ void AudioSource::OnDisable() {
     m_Voice = {};
 }
 
-void AudioSource::OnDestroy() { m_Voice = {}; }
+void AudioSource::OnDestroy() {
+    m_Voice = {};
+}
 
 KIVO_COMPONENT(AudioSource);
 

@@ -1,6 +1,6 @@
 #pragma once
 // One description of a component's fields serves loading, cloning and state dumps:
-//   void Fields(FieldVisitor& v) override { v.Field("m_Delay", m_Delay); v.Field("m_Target", m_Target); }
+//   void Fields(FieldVisitor& v) override { KIVO_FIELD(v, m_Delay); KIVO_FIELD(v, m_Target); }
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,7 +35,9 @@ protected:
 };
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 class FieldVisitor {
 public:
@@ -94,6 +96,10 @@ private:
 };
 } // namespace detail
 
+/// Describes a member under its own name, so the file key and the member cannot drift apart:
+/// KIVO_FIELD(v, m_Delay) is KIVO_FIELD(v, m_Delay).
+#define KIVO_FIELD(visitor, member) (visitor).Field(#member, member)
+
 template <class T> void FieldVisitor::Field(std::string_view name, T& v) {
     if constexpr (std::is_enum_v<T>) {
         int i = static_cast<int>(v);
@@ -103,7 +109,8 @@ template <class T> void FieldVisitor::Field(std::string_view name, T& v) {
         detail::VectorAdapter<typename T::value_type> a(v);
         VisitArray(name, a);
     } else if constexpr (std::is_base_of_v<RefBase, T> || std::is_base_of_v<AssetRefBase, T>) {
-        Visit(name, static_cast<std::conditional_t<std::is_base_of_v<RefBase, T>, RefBase&, AssetRefBase&>>(v));
+        Visit(name,
+              static_cast<std::conditional_t<std::is_base_of_v<RefBase, T>, RefBase&, AssetRefBase&>>(v));
     } else if constexpr (HasFields<T>) {
         detail::FieldsAdapter<T> a(v);
         VisitStruct(name, a);
@@ -129,7 +136,8 @@ public:
     void Visit(std::string_view, RefBase&) override {}
     void Visit(std::string_view, AssetRefBase&) override {}
     void VisitArray(std::string_view, ArrayAdapter& a) override {
-        for (size_t i = 0; i < a.Size(); ++i) a.VisitElement(i, *this);
+        for (size_t i = 0; i < a.Size(); ++i)
+            a.VisitElement(i, *this);
     }
     void VisitStruct(std::string_view, StructAdapter& s) override { s.VisitFields(*this); }
 };

@@ -52,45 +52,45 @@ Color Mul(const Color& a, const Color& b) {
 // ---- fields -------------------------------------------------------------------------------------------
 
 void ParticleMain::Fields(FieldVisitor& v) {
-    v.Field("duration", duration);
-    v.Field("looping", looping);
-    v.Field("playOnAwake", playOnAwake);
-    v.Field("startLifetime", startLifetime);
-    v.Field("startSpeed", startSpeed);
-    v.Field("startSize", startSize);
-    v.Field("startRotation", startRotation);
-    v.Field("startColor", startColor);
-    v.Field("gravityModifier", gravityModifier);
-    v.Field("drag", drag);
-    v.Field("simulationSpace", simulationSpace);
-    v.Field("maxParticles", maxParticles);
-    v.Field("randomSeed", randomSeed);
+    KIVO_FIELD(v, duration);
+    KIVO_FIELD(v, looping);
+    KIVO_FIELD(v, playOnAwake);
+    KIVO_FIELD(v, startLifetime);
+    KIVO_FIELD(v, startSpeed);
+    KIVO_FIELD(v, startSize);
+    KIVO_FIELD(v, startRotation);
+    KIVO_FIELD(v, startColor);
+    KIVO_FIELD(v, gravityModifier);
+    KIVO_FIELD(v, drag);
+    KIVO_FIELD(v, simulationSpace);
+    KIVO_FIELD(v, maxParticles);
+    KIVO_FIELD(v, randomSeed);
 }
 
 void ParticleShape::Fields(FieldVisitor& v) {
-    v.Field("kind", kind);
-    v.Field("radius", radius);
-    v.Field("angle", angle);
-    v.Field("boxSize", boxSize);
-    v.Field("direction", direction);
-    v.Field("randomDirection", randomDirection);
+    KIVO_FIELD(v, kind);
+    KIVO_FIELD(v, radius);
+    KIVO_FIELD(v, angle);
+    KIVO_FIELD(v, boxSize);
+    KIVO_FIELD(v, direction);
+    KIVO_FIELD(v, randomDirection);
 }
 
 void ParticleRendering::Fields(FieldVisitor& v) {
-    v.Field("sprite", sprite);
-    v.Field("texture", texture);
-    v.Field("blend", blend);
+    KIVO_FIELD(v, sprite);
+    KIVO_FIELD(v, texture);
+    KIVO_FIELD(v, blend);
 }
 
 void ParticleSystem::Fields(FieldVisitor& v) {
     Renderer::Fields(v);
-    v.Field("main", main);
-    v.Field("emission", emission);
-    v.Field("shape", shape);
-    v.Field("colorOverLifetime", colorOverLifetime);
-    v.Field("sizeOverLifetime", sizeOverLifetime);
-    v.Field("rotationOverLifetime", rotationOverLifetime);
-    v.Field("rendering", rendering);
+    KIVO_FIELD(v, main);
+    KIVO_FIELD(v, emission);
+    KIVO_FIELD(v, shape);
+    KIVO_FIELD(v, colorOverLifetime);
+    KIVO_FIELD(v, sizeOverLifetime);
+    KIVO_FIELD(v, rotationOverLifetime);
+    KIVO_FIELD(v, rendering);
 }
 
 // ---- playback -----------------------------------------------------------------------------------------

@@ -27,8 +27,8 @@ struct ParticleRange {
     float min = 0;
     float max = 0;
     void Fields(FieldVisitor& v) {
-        v.Field("min", min);
-        v.Field("max", max);
+        KIVO_FIELD(v, min);
+        KIVO_FIELD(v, max);
     }
 };
 
@@ -40,10 +40,10 @@ struct ParticleColor {
     /// One of these, picked per particle, when mode is RandomFromPalette (`color` when empty).
     std::vector<Color> palette;
     void Fields(FieldVisitor& v) {
-        v.Field("mode", mode);
-        v.Field("color", color);
-        v.Field("color2", color2);
-        v.Field("palette", palette);
+        KIVO_FIELD(v, mode);
+        KIVO_FIELD(v, color);
+        KIVO_FIELD(v, color2);
+        KIVO_FIELD(v, palette);
     }
 };
 
@@ -78,8 +78,8 @@ struct ParticleBurst {
     float time = 0;
     int count = 10;
     void Fields(FieldVisitor& v) {
-        v.Field("time", time);
-        v.Field("count", count);
+        KIVO_FIELD(v, time);
+        KIVO_FIELD(v, count);
     }
 };
 
@@ -88,9 +88,9 @@ struct ParticleEmission {
     float rateOverTime = 10;
     std::vector<ParticleBurst> bursts;
     void Fields(FieldVisitor& v) {
-        v.Field("enabled", enabled);
-        v.Field("rateOverTime", rateOverTime);
-        v.Field("bursts", bursts);
+        KIVO_FIELD(v, enabled);
+        KIVO_FIELD(v, rateOverTime);
+        KIVO_FIELD(v, bursts);
     }
 };
 
@@ -118,11 +118,11 @@ struct ParticleColorOverLifetime {
     float fadeIn = 0;
     float fadeOut = 0;
     void Fields(FieldVisitor& v) {
-        v.Field("enabled", enabled);
-        v.Field("startColor", startColor);
-        v.Field("endColor", endColor);
-        v.Field("fadeIn", fadeIn);
-        v.Field("fadeOut", fadeOut);
+        KIVO_FIELD(v, enabled);
+        KIVO_FIELD(v, startColor);
+        KIVO_FIELD(v, endColor);
+        KIVO_FIELD(v, fadeIn);
+        KIVO_FIELD(v, fadeOut);
     }
 };
 
@@ -132,9 +132,9 @@ struct ParticleSizeOverLifetime {
     float start = 1;
     float end = 0;
     void Fields(FieldVisitor& v) {
-        v.Field("enabled", enabled);
-        v.Field("start", start);
-        v.Field("end", end);
+        KIVO_FIELD(v, enabled);
+        KIVO_FIELD(v, start);
+        KIVO_FIELD(v, end);
     }
 };
 
@@ -143,8 +143,8 @@ struct ParticleRotationOverLifetime {
     bool enabled = false;
     ParticleRange angularVelocity{45, 45};
     void Fields(FieldVisitor& v) {
-        v.Field("enabled", enabled);
-        v.Field("angularVelocity", angularVelocity);
+        KIVO_FIELD(v, enabled);
+        KIVO_FIELD(v, angularVelocity);
     }
 };
 

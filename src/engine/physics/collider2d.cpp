@@ -103,8 +103,8 @@ bool Collider2D::IsTouching(const Collider2D& other) const {
 
 void Collider2D::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Offset", m_Offset);
-    v.Field("m_IsTrigger", m_IsTrigger);
+    KIVO_FIELD(v, m_Offset);
+    KIVO_FIELD(v, m_IsTrigger);
     MarkShapeDirty();
 }
 
@@ -128,7 +128,7 @@ void BoxCollider2D::SetSize(const glm::vec2& size) {
 
 void BoxCollider2D::Fields(FieldVisitor& v) {
     Collider2D::Fields(v);
-    v.Field("m_Size", m_Size);
+    KIVO_FIELD(v, m_Size);
 }
 
 void BoxCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
@@ -154,7 +154,7 @@ void CircleCollider2D::SetRadius(float radius) {
 
 void CircleCollider2D::Fields(FieldVisitor& v) {
     Collider2D::Fields(v);
-    v.Field("m_Radius", m_Radius);
+    KIVO_FIELD(v, m_Radius);
 }
 
 void CircleCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
@@ -196,7 +196,7 @@ void PolygonCollider2D::SetPoints(std::vector<glm::vec2> points) {
 
 void PolygonCollider2D::Fields(FieldVisitor& v) {
     Collider2D::Fields(v);
-    v.Field("m_Paths", m_Paths);
+    KIVO_FIELD(v, m_Paths);
 }
 
 void PolygonCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
@@ -225,15 +225,14 @@ void EdgeCollider2D::SetPoints(std::vector<glm::vec2> points) {
 
 void EdgeCollider2D::Fields(FieldVisitor& v) {
     Collider2D::Fields(v);
-    v.Field("m_Points", m_Points);
+    KIVO_FIELD(v, m_Points);
 }
 
 void EdgeCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
     for (size_t i = 0; i + 1 < m_Points.size(); ++i) {
         const glm::vec2 a = m_Points[i], b = m_Points[i + 1];
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
-            LogWarning(Describe() + ": m_Points[" + std::to_string(i) +
-                       "] is not finite; segment left out");
+            LogWarning(Describe() + ": m_Points[" + std::to_string(i) + "] is not finite; segment left out");
             continue;
         }
         ShapePiece& p = out.emplace_back();
@@ -248,8 +247,8 @@ void EdgeCollider2D::BuildPieces(std::vector<ShapePiece>& out) const {
 
 void Rigidbody2D::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_BodyType", m_BodyType);
-    v.Field("m_Simulated", m_Simulated);
+    KIVO_FIELD(v, m_BodyType);
+    KIVO_FIELD(v, m_Simulated);
 }
 
 void Rigidbody2D::OnEnable() {

@@ -21,9 +21,9 @@ BoxCollider3D::~BoxCollider3D() {
 
 void BoxCollider3D::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Center", m_Center);
-    v.Field("m_Size", m_Size);
-    v.Field("m_IsTrigger", m_IsTrigger);
+    KIVO_FIELD(v, m_Center);
+    KIVO_FIELD(v, m_Size);
+    KIVO_FIELD(v, m_IsTrigger);
 }
 
 void BoxCollider3D::OnEnable() {

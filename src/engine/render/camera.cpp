@@ -13,15 +13,15 @@ KIVO_COMPONENT(Camera);
 
 void Camera::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_OrthographicSize", m_OrthographicSize);
-    v.Field("m_Rect", m_Rect);
-    v.Field("m_Depth", m_Depth);
-    v.Field("m_CullingMask", m_CullingMask);
-    v.Field("m_BackgroundColor", m_BackgroundColor);
-    v.Field("m_ClearFlags", m_ClearFlags);
-    v.Field("m_NearClipPlane", m_NearClipPlane);
-    v.Field("m_FarClipPlane", m_FarClipPlane);
-    v.Field("m_TargetTexture", m_TargetTexture);
+    KIVO_FIELD(v, m_OrthographicSize);
+    KIVO_FIELD(v, m_Rect);
+    KIVO_FIELD(v, m_Depth);
+    KIVO_FIELD(v, m_CullingMask);
+    KIVO_FIELD(v, m_BackgroundColor);
+    KIVO_FIELD(v, m_ClearFlags);
+    KIVO_FIELD(v, m_NearClipPlane);
+    KIVO_FIELD(v, m_FarClipPlane);
+    KIVO_FIELD(v, m_TargetTexture);
 }
 
 Camera* Camera::Main() {

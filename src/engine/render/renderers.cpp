@@ -223,8 +223,8 @@ void DrawContext::Triangles(Texture* tex, std::span<const glm::vec2> p, std::spa
 
 void Renderer::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Material", m_Material);
-    v.Field("m_SortingOrder", m_SortingOrder);
+    KIVO_FIELD(v, m_Material);
+    KIVO_FIELD(v, m_SortingOrder);
 }
 
 Material* Renderer::GetSharedMaterial() const {
@@ -270,10 +270,10 @@ glm::vec3 Renderer::SortPoint() const {
 
 void SpriteRenderer::Fields(FieldVisitor& v) {
     Renderer::Fields(v);
-    v.Field("m_Sprite", m_Sprite);
-    v.Field("m_Color", m_Color);
-    v.Field("m_FlipX", m_FlipX);
-    v.Field("m_FlipY", m_FlipY);
+    KIVO_FIELD(v, m_Sprite);
+    KIVO_FIELD(v, m_Color);
+    KIVO_FIELD(v, m_FlipX);
+    KIVO_FIELD(v, m_FlipY);
 }
 
 const glm::vec3* SpriteRenderer::WorldCorners(const Sprite& s) const {
@@ -584,15 +584,15 @@ Bounds PointsBounds(std::span<const glm::vec3> pts, float halfWidth, glm::vec3 f
 
 void LineRenderer::Fields(FieldVisitor& v) {
     Renderer::Fields(v);
-    v.Field("m_Positions", m_Positions);
-    v.Field("m_StartWidth", m_StartWidth);
-    v.Field("m_EndWidth", m_EndWidth);
-    v.Field("m_StartColor", m_StartColor);
-    v.Field("m_EndColor", m_EndColor);
-    v.Field("m_UseWorldSpace", m_UseWorldSpace);
-    v.Field("m_Loop", m_Loop);
-    v.Field("m_NumCornerVertices", m_NumCornerVertices);
-    v.Field("m_NumCapVertices", m_NumCapVertices);
+    KIVO_FIELD(v, m_Positions);
+    KIVO_FIELD(v, m_StartWidth);
+    KIVO_FIELD(v, m_EndWidth);
+    KIVO_FIELD(v, m_StartColor);
+    KIVO_FIELD(v, m_EndColor);
+    KIVO_FIELD(v, m_UseWorldSpace);
+    KIVO_FIELD(v, m_Loop);
+    KIVO_FIELD(v, m_NumCornerVertices);
+    KIVO_FIELD(v, m_NumCapVertices);
 }
 
 void LineRenderer::SetPositionCount(int n) {
@@ -652,13 +652,13 @@ void LineRenderer::Draw(DrawContext& ctx) {
 
 void TrailRenderer::Fields(FieldVisitor& v) {
     Renderer::Fields(v);
-    v.Field("m_Time", m_Time);
-    v.Field("m_StartWidth", m_StartWidth);
-    v.Field("m_EndWidth", m_EndWidth);
-    v.Field("m_StartColor", m_StartColor);
-    v.Field("m_EndColor", m_EndColor);
-    v.Field("m_Emitting", m_Emitting);
-    v.Field("m_MinVertexDistance", m_MinVertexDistance);
+    KIVO_FIELD(v, m_Time);
+    KIVO_FIELD(v, m_StartWidth);
+    KIVO_FIELD(v, m_EndWidth);
+    KIVO_FIELD(v, m_StartColor);
+    KIVO_FIELD(v, m_EndColor);
+    KIVO_FIELD(v, m_Emitting);
+    KIVO_FIELD(v, m_MinVertexDistance);
 }
 
 void TrailRenderer::Clear() {

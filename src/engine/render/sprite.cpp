@@ -1,7 +1,9 @@
 #include "engine/render/sprite.h"
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/render/gfx.h"
+#include "engine/scene/json_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,8 +34,7 @@ struct ManifestEntry {
 bool ReadNumbers(const nlohmann::json& j, size_t n, float* out) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        if (!json_util::ToFloat(j[i], out[i])) return false;
     }
     return true;
 }
@@ -58,11 +59,14 @@ private:
         m_Stamp = stamp;
         m_Entries.clear();
         if (path.empty()) return; // no manifest: every sprite takes the defaults
-        std::ifstream in(path);
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        nlohmann::json doc;
+        std::string error;
+        if (!ReadJson(text, doc, error) || !doc.is_object()) {
             LogWarning("sprite manifest " + path +
-                       " is not a JSON object; every sprite uses pivot (0.5, 0.5) and " +
+                       (error.empty() ? std::string(" is not a JSON object") : ": " + error) +
+                       "; every sprite uses pivot (0.5, 0.5) and " +
                        std::to_string(int(Sprite::kDefaultPixelsPerUnit)) + " px per unit");
             return;
         }
@@ -78,11 +82,13 @@ private:
                 if (key == "pivot") {
                     ok = ReadNumbers(field, 2, &e.pivot.x);
                 } else if (key == "ppu") {
-                    ok = field.is_number() && field.get<float>() > 0;
-                    if (ok) e.ppu = field.get<float>();
+                    float ppu = 0;
+                    ok = json_util::ToFloat(field, ppu) && ppu > 0;
+                    if (ok) e.ppu = ppu;
                 } else if (key == "bake") {
-                    ok = field.is_number() && field.get<float>() > 0;
-                    if (ok) e.bake = field.get<float>();
+                    float bake = 0;
+                    ok = json_util::ToFloat(field, bake) && bake > 0;
+                    if (ok) e.bake = bake;
                 } else if (key == "texture") {
                     ok = field.is_string();
                     if (ok) e.texture = field.get<std::string>();

@@ -20,10 +20,16 @@ json ComponentFields(Component& c, const SceneObject* relativeTo) {
     return fields;
 }
 
-void DumpTree(const SceneObject& o, json& out) {
-    out.push_back(DumpObject(o));
-    for (int i = 0; i < o.ChildCount(); ++i)
-        DumpTree(*o.Child(i), out);
+// Depth first, parents before children, without recursion: a valid tree may be deep.
+void DumpTree(const SceneObject& root, json& out) {
+    std::vector<const SceneObject*> todo{&root};
+    while (!todo.empty()) {
+        const SceneObject* o = todo.back();
+        todo.pop_back();
+        out.push_back(DumpObject(*o));
+        for (int i = o->ChildCount(); i-- > 0;)
+            todo.push_back(o->Child(i));
+    }
 }
 
 /// Playing sources of the subtree, depth first; an explicit stack, so no tree is too deep for it.
@@ -92,7 +98,8 @@ json DumpState(const World& w) {
     return j;
 }
 
-json SaveObject(const SceneObject& o, const SceneObject* relativeTo) {
+namespace {
+json SaveOne(const SceneObject& o, const SceneObject* relativeTo) {
     json j = json::object();
     j["name"] = o.Name();
     j["tag"] = o.Tag();
@@ -109,11 +116,25 @@ json SaveObject(const SceneObject& o, const SceneObject* relativeTo) {
         comps.push_back(std::move(cj));
     }
     j["components"] = std::move(comps);
-    json children = json::array();
-    for (int i = 0; i < o.ChildCount(); ++i)
-        children.push_back(SaveObject(*o.Child(i), relativeTo));
-    j["children"] = std::move(children);
+    j["children"] = json::array();
     return j;
+}
+} // namespace
+
+json SaveObject(const SceneObject& o, const SceneObject* relativeTo) {
+    // Built without recursion; each entry's "children" is filled in place, in child order.
+    json root = SaveOne(o, relativeTo);
+    std::vector<std::pair<const SceneObject*, json*>> todo{{&o, &root}};
+    while (!todo.empty()) {
+        auto [obj, slot] = todo.back();
+        todo.pop_back();
+        json& children = (*slot)["children"];
+        for (int i = 0; i < obj->ChildCount(); ++i)
+            children.push_back(SaveOne(*obj->Child(i), relativeTo));
+        for (int i = 0; i < obj->ChildCount(); ++i)
+            todo.push_back({obj->Child(i), &children[(size_t)i]});
+    }
+    return root;
 }
 
 json SaveScene(const World& w) {

@@ -13,10 +13,10 @@ struct Keyframe {
     float outTangent = 0;
 
     void Fields(FieldVisitor& v) {
-        v.Field("time", time);
-        v.Field("value", value);
-        v.Field("inTangent", inTangent);
-        v.Field("outTangent", outTangent);
+        KIVO_FIELD(v, time);
+        KIVO_FIELD(v, value);
+        KIVO_FIELD(v, inTangent);
+        KIVO_FIELD(v, outTangent);
     }
 };
 
@@ -34,7 +34,7 @@ struct AnimationCurve {
     /// Puts the keys in time order (scene files may list them in any order).
     void Sort();
 
-    void Fields(FieldVisitor& v) { v.Field("keys", keys); }
+    void Fields(FieldVisitor& v) { KIVO_FIELD(v, keys); }
 };
 
 } // namespace engine

@@ -69,14 +69,14 @@ float TweenEase(TweenMethod method, bool steeperCurves, float t) {
 
 void Tween::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("duration", duration);
-    v.Field("delay", delay);
-    v.Field("method", method);
-    v.Field("style", style);
-    v.Field("animationCurve", animationCurve);
-    v.Field("steeperCurves", steeperCurves);
-    v.Field("ignoreTimeScale", ignoreTimeScale);
-    v.Field("tweenGroup", tweenGroup);
+    KIVO_FIELD(v, duration);
+    KIVO_FIELD(v, delay);
+    KIVO_FIELD(v, method);
+    KIVO_FIELD(v, style);
+    KIVO_FIELD(v, animationCurve);
+    KIVO_FIELD(v, steeperCurves);
+    KIVO_FIELD(v, ignoreTimeScale);
+    KIVO_FIELD(v, tweenGroup);
 }
 
 float Tween::AmountPerDelta() const {

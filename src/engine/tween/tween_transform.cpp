@@ -37,9 +37,9 @@ TweenPosition* TweenPosition::Begin(SceneObject* go, float duration, const glm::
 
 void TweenPosition::Fields(FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
-    v.Field("worldSpace", worldSpace);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
+    KIVO_FIELD(v, worldSpace);
 }
 
 void TweenPosition::OnUpdate(float factor, bool) {
@@ -61,8 +61,8 @@ TweenLocalPosition* TweenLocalPosition::Begin(SceneObject* go, float duration, c
 
 void TweenLocalPosition::Fields(FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenLocalPosition::OnUpdate(float factor, bool) {
@@ -84,8 +84,8 @@ TweenScale* TweenScale::Begin(SceneObject* go, float duration, const glm::vec3& 
 
 void TweenScale::Fields(FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenScale::OnUpdate(float factor, bool) {
@@ -107,8 +107,8 @@ TweenRotation* TweenRotation::Begin(SceneObject* go, float duration, const glm::
 
 void TweenRotation::Fields(FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenRotation::OnUpdate(float factor, bool) {

@@ -22,8 +22,8 @@ TweenAnchoredPosition* TweenAnchoredPosition::Begin(SceneObject* go, float durat
 
 void TweenAnchoredPosition::Fields(FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenAnchoredPosition::OnUpdate(float factor, bool) {
@@ -45,8 +45,8 @@ TweenFill* TweenFill::Begin(SceneObject* go, float duration, float fill) {
 
 void TweenFill::Fields(FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenFill::OnUpdate(float factor, bool) {

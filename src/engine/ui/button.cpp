@@ -14,9 +14,9 @@ KIVO_COMPONENT(EventTrigger);
 
 void Button::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Interactable", m_Interactable);
-    v.Field("m_Colors", m_Colors);
-    v.Field("m_TargetGraphic", m_TargetGraphic);
+    KIVO_FIELD(v, m_Interactable);
+    KIVO_FIELD(v, m_Colors);
+    KIVO_FIELD(v, m_TargetGraphic);
 }
 
 void Button::OnCreate() {

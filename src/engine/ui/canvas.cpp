@@ -13,8 +13,8 @@ KIVO_COMPONENT(CanvasGroup);
 
 void Canvas::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_SortingOrder", m_SortingOrder);
-    v.Field("m_ReferenceHeight", m_ReferenceHeight);
+    KIVO_FIELD(v, m_SortingOrder);
+    KIVO_FIELD(v, m_ReferenceHeight);
 }
 
 glm::vec2 Canvas::ScreenSize() const {
@@ -53,10 +53,10 @@ void Canvas::OnDisable() {
 
 void CanvasGroup::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Alpha", m_Alpha);
-    v.Field("m_Interactable", m_Interactable);
-    v.Field("m_BlocksRaycasts", m_BlocksRaycasts);
-    v.Field("m_IgnoreParentGroups", m_IgnoreParentGroups);
+    KIVO_FIELD(v, m_Alpha);
+    KIVO_FIELD(v, m_Interactable);
+    KIVO_FIELD(v, m_BlocksRaycasts);
+    KIVO_FIELD(v, m_IgnoreParentGroups);
 }
 
 void CanvasGroup::SetAlpha(float a) {

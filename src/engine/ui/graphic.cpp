@@ -82,8 +82,8 @@ void UIDrawContext::Triangles(Texture* tex, std::span<const UIVertex> verts, std
 
 void Graphic::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Color", m_Color);
-    v.Field("m_RaycastTarget", m_RaycastTarget);
+    KIVO_FIELD(v, m_Color);
+    KIVO_FIELD(v, m_RaycastTarget);
 }
 
 void Graphic::OnCreate() {
@@ -107,16 +107,16 @@ Color Graphic::DrawColor(const UIDrawContext&) const {
 
 void UIImage::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
-    v.Field("m_Sprite", m_Sprite);
-    v.Field("m_Type", m_Type);
-    v.Field("m_PreserveAspect", m_PreserveAspect);
-    v.Field("m_FillCenter", m_FillCenter);
-    v.Field("m_FillMethod", m_FillMethod);
-    v.Field("m_FillOrigin", m_FillOrigin);
-    v.Field("m_FillClockwise", m_FillClockwise);
-    v.Field("m_FillAmount", m_FillAmount);
-    v.Field("m_Border", m_Border);
-    v.Field("m_PixelsPerUnitMultiplier", m_PixelsPerUnitMultiplier);
+    KIVO_FIELD(v, m_Sprite);
+    KIVO_FIELD(v, m_Type);
+    KIVO_FIELD(v, m_PreserveAspect);
+    KIVO_FIELD(v, m_FillCenter);
+    KIVO_FIELD(v, m_FillMethod);
+    KIVO_FIELD(v, m_FillOrigin);
+    KIVO_FIELD(v, m_FillClockwise);
+    KIVO_FIELD(v, m_FillAmount);
+    KIVO_FIELD(v, m_Border);
+    KIVO_FIELD(v, m_PixelsPerUnitMultiplier);
 }
 
 Sprite* UIImage::GetSprite() const {

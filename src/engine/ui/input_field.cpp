@@ -36,12 +36,12 @@ bool EmailChar(char c) {
 
 void InputField::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Text", m_Text);
-    v.Field("m_TextComponent", m_TextComponent);
-    v.Field("m_Placeholder", m_Placeholder);
-    v.Field("m_CharacterLimit", m_CharacterLimit);
-    v.Field("m_ContentType", m_ContentType);
-    v.Field("m_Interactable", m_Interactable);
+    KIVO_FIELD(v, m_Text);
+    KIVO_FIELD(v, m_TextComponent);
+    KIVO_FIELD(v, m_Placeholder);
+    KIVO_FIELD(v, m_CharacterLimit);
+    KIVO_FIELD(v, m_ContentType);
+    KIVO_FIELD(v, m_Interactable);
 }
 
 void InputField::OnCreate() {

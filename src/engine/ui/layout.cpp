@@ -25,17 +25,17 @@ template <class T> T* EnabledComponent(const SceneObject* o) {
 
 void LayoutElement::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_IgnoreLayout", m_IgnoreLayout);
-    v.Field("m_PreferredWidth", m_PreferredWidth);
-    v.Field("m_PreferredHeight", m_PreferredHeight);
+    KIVO_FIELD(v, m_IgnoreLayout);
+    KIVO_FIELD(v, m_PreferredWidth);
+    KIVO_FIELD(v, m_PreferredHeight);
 }
 
 // ---- LayoutGroup ---------------------------------------------------------------------------------
 
 void LayoutGroup::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Padding", m_Padding);
-    v.Field("m_ChildAlignment", m_ChildAlignment);
+    KIVO_FIELD(v, m_Padding);
+    KIVO_FIELD(v, m_ChildAlignment);
 }
 
 void LayoutGroup::OnCreate() {
@@ -71,11 +71,11 @@ void LayoutGroup::Place(RectTransform& child, const Rect& parentRect, const Rect
 
 void HorizontalOrVerticalLayoutGroup::Fields(FieldVisitor& v) {
     LayoutGroup::Fields(v);
-    v.Field("m_Spacing", m_Spacing);
-    v.Field("m_ChildControlWidth", m_ChildControlWidth);
-    v.Field("m_ChildControlHeight", m_ChildControlHeight);
-    v.Field("m_ChildForceExpandWidth", m_ChildForceExpandWidth);
-    v.Field("m_ChildForceExpandHeight", m_ChildForceExpandHeight);
+    KIVO_FIELD(v, m_Spacing);
+    KIVO_FIELD(v, m_ChildControlWidth);
+    KIVO_FIELD(v, m_ChildControlHeight);
+    KIVO_FIELD(v, m_ChildForceExpandWidth);
+    KIVO_FIELD(v, m_ChildForceExpandHeight);
 }
 
 float HorizontalOrVerticalLayoutGroup::ChildSize(RectTransform& child, int axis, float, float innerCross,
@@ -172,10 +172,10 @@ float HorizontalOrVerticalLayoutGroup::PreferredHeight(RectTransform&, float wid
 
 void GridLayoutGroup::Fields(FieldVisitor& v) {
     LayoutGroup::Fields(v);
-    v.Field("m_CellSize", m_CellSize);
-    v.Field("m_Spacing", m_Spacing);
-    v.Field("m_Constraint", m_Constraint);
-    v.Field("m_ConstraintCount", m_ConstraintCount);
+    KIVO_FIELD(v, m_CellSize);
+    KIVO_FIELD(v, m_Spacing);
+    KIVO_FIELD(v, m_Constraint);
+    KIVO_FIELD(v, m_ConstraintCount);
 }
 
 int GridLayoutGroup::Columns(int count, float width) const {
@@ -233,8 +233,8 @@ float GridLayoutGroup::PreferredHeight(RectTransform&, float width) {
 
 void ContentSizeFitter::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_HorizontalFit", m_HorizontalFit);
-    v.Field("m_VerticalFit", m_VerticalFit);
+    KIVO_FIELD(v, m_HorizontalFit);
+    KIVO_FIELD(v, m_VerticalFit);
 }
 
 void ContentSizeFitter::Fit(RectTransform& self, const Rect& parentRect) {

@@ -10,7 +10,7 @@ KIVO_COMPONENT(RectMask2D);
 
 void Mask::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_ShowMaskGraphic", m_ShowMaskGraphic);
+    KIVO_FIELD(v, m_ShowMaskGraphic);
 }
 
 void Mask::OnCreate() {

@@ -43,11 +43,11 @@ RectTransform* RectTransform::Of(SceneObject* o) {
 
 void RectTransform::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_AnchorMin", m_AnchorMin);
-    v.Field("m_AnchorMax", m_AnchorMax);
-    v.Field("m_Pivot", m_Pivot);
-    v.Field("m_AnchoredPosition", m_AnchoredPosition);
-    v.Field("m_SizeDelta", m_SizeDelta);
+    KIVO_FIELD(v, m_AnchorMin);
+    KIVO_FIELD(v, m_AnchorMax);
+    KIVO_FIELD(v, m_Pivot);
+    KIVO_FIELD(v, m_AnchoredPosition);
+    KIVO_FIELD(v, m_SizeDelta);
 }
 
 // ---- values --------------------------------------------------------------------------------------

@@ -46,15 +46,15 @@ float RubberDelta(float overStretching, float viewSize) {
 
 void ScrollRect::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Content", m_Content);
-    v.Field("m_Viewport", m_Viewport);
-    v.Field("m_Horizontal", m_Horizontal);
-    v.Field("m_Vertical", m_Vertical);
-    v.Field("m_MovementType", m_MovementType);
-    v.Field("m_Elasticity", m_Elasticity);
-    v.Field("m_Inertia", m_Inertia);
-    v.Field("m_DecelerationRate", m_DecelerationRate);
-    v.Field("m_ScrollSensitivity", m_ScrollSensitivity);
+    KIVO_FIELD(v, m_Content);
+    KIVO_FIELD(v, m_Viewport);
+    KIVO_FIELD(v, m_Horizontal);
+    KIVO_FIELD(v, m_Vertical);
+    KIVO_FIELD(v, m_MovementType);
+    KIVO_FIELD(v, m_Elasticity);
+    KIVO_FIELD(v, m_Inertia);
+    KIVO_FIELD(v, m_DecelerationRate);
+    KIVO_FIELD(v, m_ScrollSensitivity);
 }
 
 void ScrollRect::OnCreate() {

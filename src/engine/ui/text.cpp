@@ -466,18 +466,18 @@ Text::~Text() = default;
 
 void Text::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
-    v.Field("m_Text", m_Text);
-    v.Field("m_Font", m_Font);
-    v.Field("m_FontSize", m_FontSize);
-    v.Field("m_FontStyle", m_FontStyle);
-    v.Field("m_Alignment", m_Alignment);
-    v.Field("m_HorizontalOverflow", m_HorizontalOverflow);
-    v.Field("m_VerticalOverflow", m_VerticalOverflow);
-    v.Field("m_LineSpacing", m_LineSpacing);
-    v.Field("m_RichText", m_RichText);
-    v.Field("m_BestFit", m_BestFit);
-    v.Field("m_MinSize", m_MinSize);
-    v.Field("m_MaxSize", m_MaxSize);
+    KIVO_FIELD(v, m_Text);
+    KIVO_FIELD(v, m_Font);
+    KIVO_FIELD(v, m_FontSize);
+    KIVO_FIELD(v, m_FontStyle);
+    KIVO_FIELD(v, m_Alignment);
+    KIVO_FIELD(v, m_HorizontalOverflow);
+    KIVO_FIELD(v, m_VerticalOverflow);
+    KIVO_FIELD(v, m_LineSpacing);
+    KIVO_FIELD(v, m_RichText);
+    KIVO_FIELD(v, m_BestFit);
+    KIVO_FIELD(v, m_MinSize);
+    KIVO_FIELD(v, m_MaxSize);
 }
 
 float Text::CanvasPixelScale() const {

@@ -11,9 +11,9 @@ KIVO_COMPONENT(CharRepositioning);
 
 void CharSelectionRefactor::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Opened", m_Opened);
-    v.Field("m_Camera", m_Camera);
-    v.Field("m_CharactersInGUI", m_CharactersInGUI);
+    KIVO_FIELD(v, m_Opened);
+    KIVO_FIELD(v, m_Camera);
+    KIVO_FIELD(v, m_CharactersInGUI);
 }
 
 void CharSelectionRefactor::MoveCharactersToGame(Character* character, const glm::vec3&) {
@@ -55,7 +55,7 @@ void CharSelectionRefactor::FindPosition(Character*, const glm::vec3&) {
 
 void CharRepositioning::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Characters", m_Characters);
+    KIVO_FIELD(v, m_Characters);
 }
 
 void CharRepositioning::RegisterCharacter(Character* character) {

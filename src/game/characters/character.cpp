@@ -106,60 +106,55 @@ std::string_view ExpressionName(ExpressionType type) {
     return i >= 0 && i < (int)kExpressionNames.size() ? kExpressionNames[size_t(i)] : std::string_view();
 }
 
-// Each member is named once: the field's text is its own token.
-#define KIVO_CHARACTER_FIELD(m) v.Field(#m, m)
-
 void Character::Fields(engine::FieldVisitor& v) {
     InertableObject::Fields(v);
-    KIVO_CHARACTER_FIELD(m_InGUI);
-    KIVO_CHARACTER_FIELD(m_MovedToGame);
-    KIVO_CHARACTER_FIELD(m_HorizontalValues);
-    KIVO_CHARACTER_FIELD(m_VertivalValues);
-    KIVO_CHARACTER_FIELD(m_LowerPart);
-    KIVO_CHARACTER_FIELD(m_UpperPart);
-    KIVO_CHARACTER_FIELD(m_SlidingShoes);
-    KIVO_CHARACTER_FIELD(m_DragLayerWeight);
-    KIVO_CHARACTER_FIELD(m_AnimationDragPower);
-    KIVO_CHARACTER_FIELD(m_AnimationStateName);
-    KIVO_CHARACTER_FIELD(m_AnimationStateValue);
-    KIVO_CHARACTER_FIELD(m_Animator);
-    KIVO_CHARACTER_FIELD(m_BodySkin);
-    KIVO_CHARACTER_FIELD(m_LegRightSprite1);
-    KIVO_CHARACTER_FIELD(m_LegRightSprite2);
-    KIVO_CHARACTER_FIELD(m_LegLeftSprite1);
-    KIVO_CHARACTER_FIELD(m_LegLeftSprite2);
-    KIVO_CHARACTER_FIELD(m_ArmRightSprite1);
-    KIVO_CHARACTER_FIELD(m_ArmRightSprite2);
-    KIVO_CHARACTER_FIELD(m_ArmLeftSprite1);
-    KIVO_CHARACTER_FIELD(m_ArmLeftSprite2);
-    KIVO_CHARACTER_FIELD(m_BodySprite2);
-    KIVO_CHARACTER_FIELD(m_BodySprite);
-    KIVO_CHARACTER_FIELD(m_Skirt);
-    KIVO_CHARACTER_FIELD(m_SkirtBone);
-    KIVO_CHARACTER_FIELD(m_RightTrigger);
-    KIVO_CHARACTER_FIELD(m_LeftTrigger);
-    KIVO_CHARACTER_FIELD(m_BodyTrigger);
-    KIVO_CHARACTER_FIELD(m_Logos);
-    KIVO_CHARACTER_FIELD(m_LastLogosID);
-    KIVO_CHARACTER_FIELD(m_MouthParticle);
-    KIVO_CHARACTER_FIELD(m_MouthSprites);
-    KIVO_CHARACTER_FIELD(m_EmotionSound);
-    KIVO_CHARACTER_FIELD(m_LockedAnimation);
-    KIVO_CHARACTER_FIELD(m_CurrentEmotion);
-    KIVO_CHARACTER_FIELD(m_SingingVoice);
-    KIVO_CHARACTER_FIELD(m_AudioSource);
-    KIVO_CHARACTER_FIELD(m_SinginAnimationIndex);
-    KIVO_CHARACTER_FIELD(m_JumpinAnimationIndex);
-    KIVO_CHARACTER_FIELD(m_IdleIndex);
-    KIVO_CHARACTER_FIELD(m_EmotionsPlayer);
-    KIVO_CHARACTER_FIELD(m_HasFullBody);
-    KIVO_CHARACTER_FIELD(m_ClothesUpperID);
-    KIVO_CHARACTER_FIELD(m_ClothesLowerID);
-    KIVO_CHARACTER_FIELD(m_MountObjects);
-    KIVO_CHARACTER_FIELD(cc);
+    KIVO_FIELD(v, m_InGUI);
+    KIVO_FIELD(v, m_MovedToGame);
+    KIVO_FIELD(v, m_HorizontalValues);
+    KIVO_FIELD(v, m_VertivalValues);
+    KIVO_FIELD(v, m_LowerPart);
+    KIVO_FIELD(v, m_UpperPart);
+    KIVO_FIELD(v, m_SlidingShoes);
+    KIVO_FIELD(v, m_DragLayerWeight);
+    KIVO_FIELD(v, m_AnimationDragPower);
+    KIVO_FIELD(v, m_AnimationStateName);
+    KIVO_FIELD(v, m_AnimationStateValue);
+    KIVO_FIELD(v, m_Animator);
+    KIVO_FIELD(v, m_BodySkin);
+    KIVO_FIELD(v, m_LegRightSprite1);
+    KIVO_FIELD(v, m_LegRightSprite2);
+    KIVO_FIELD(v, m_LegLeftSprite1);
+    KIVO_FIELD(v, m_LegLeftSprite2);
+    KIVO_FIELD(v, m_ArmRightSprite1);
+    KIVO_FIELD(v, m_ArmRightSprite2);
+    KIVO_FIELD(v, m_ArmLeftSprite1);
+    KIVO_FIELD(v, m_ArmLeftSprite2);
+    KIVO_FIELD(v, m_BodySprite2);
+    KIVO_FIELD(v, m_BodySprite);
+    KIVO_FIELD(v, m_Skirt);
+    KIVO_FIELD(v, m_SkirtBone);
+    KIVO_FIELD(v, m_RightTrigger);
+    KIVO_FIELD(v, m_LeftTrigger);
+    KIVO_FIELD(v, m_BodyTrigger);
+    KIVO_FIELD(v, m_Logos);
+    KIVO_FIELD(v, m_LastLogosID);
+    KIVO_FIELD(v, m_MouthParticle);
+    KIVO_FIELD(v, m_MouthSprites);
+    KIVO_FIELD(v, m_EmotionSound);
+    KIVO_FIELD(v, m_LockedAnimation);
+    KIVO_FIELD(v, m_CurrentEmotion);
+    KIVO_FIELD(v, m_SingingVoice);
+    KIVO_FIELD(v, m_AudioSource);
+    KIVO_FIELD(v, m_SinginAnimationIndex);
+    KIVO_FIELD(v, m_JumpinAnimationIndex);
+    KIVO_FIELD(v, m_IdleIndex);
+    KIVO_FIELD(v, m_EmotionsPlayer);
+    KIVO_FIELD(v, m_HasFullBody);
+    KIVO_FIELD(v, m_ClothesUpperID);
+    KIVO_FIELD(v, m_ClothesLowerID);
+    KIVO_FIELD(v, m_MountObjects);
+    KIVO_FIELD(v, cc);
 }
-
-#undef KIVO_CHARACTER_FIELD
 
 // ---- start-up ------------------------------------------------------------------------------------
 

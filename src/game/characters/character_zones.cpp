@@ -9,12 +9,12 @@ KIVO_COMPONENT(CharacterMouth);
 
 void CharacterTrigger::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_Parent", m_Parent);
+    KIVO_FIELD(v, m_Parent);
 }
 
 void CharacterMouth::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Character", m_Character);
+    KIVO_FIELD(v, m_Character);
 }
 
 } // namespace kivo

@@ -21,16 +21,16 @@ constexpr const char* kPressableButtons[] = {"GUI/Home", "GUI/Down/Down", "GUI/U
 
 void App::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Zorder", m_Zorder);
-    v.Field("m_Camera", m_Camera);
-    v.Field("m_Inputs", m_Inputs);
-    v.Field("m_Clothes", m_Clothes);
-    v.Field("m_Sounds", m_Sounds);
-    v.Field("m_Gravity", m_Gravity);
-    v.Field("m_CharSelectionR", m_CharSelectionR);
-    v.Field("m_Intro", m_Intro);
-    v.Field("m_Reposition", m_Reposition);
-    v.Field("m_Particles", m_Particles);
+    KIVO_FIELD(v, m_Zorder);
+    KIVO_FIELD(v, m_Camera);
+    KIVO_FIELD(v, m_Inputs);
+    KIVO_FIELD(v, m_Clothes);
+    KIVO_FIELD(v, m_Sounds);
+    KIVO_FIELD(v, m_Gravity);
+    KIVO_FIELD(v, m_CharSelectionR);
+    KIVO_FIELD(v, m_Intro);
+    KIVO_FIELD(v, m_Reposition);
+    KIVO_FIELD(v, m_Particles);
 }
 
 void App::OnCreate() {

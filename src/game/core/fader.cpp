@@ -9,7 +9,7 @@ Fader* Fader::_Instance = nullptr;
 
 void Fader::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Tween", m_Tween);
+    KIVO_FIELD(v, m_Tween);
 }
 
 TweenTextColor* Fader::FindTween() {

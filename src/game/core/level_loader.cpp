@@ -15,8 +15,8 @@ constexpr float kBuiltProgress = 0.9f;
 
 void LevelLoader::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Progress", m_Progress);
-    v.Field("m_Percentage", m_Percentage);
+    KIVO_FIELD(v, m_Progress);
+    KIVO_FIELD(v, m_Percentage);
 }
 
 float LevelLoader::Shown(float progress) {

@@ -10,7 +10,7 @@ namespace kivo {
 
 void Particles::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Particles", m_Particles);
+    KIVO_FIELD(v, m_Particles);
 }
 
 engine::SceneObject* Particles::CreateParticle(ParticleType type, const glm::vec3& pos, float destroy) {

@@ -37,7 +37,7 @@ engine::AudioSource* OwnSource(InteractableObject& self, engine::Ref<engine::Aud
 
 void SoundObject::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_Source", m_Source);
+    KIVO_FIELD(v, m_Source);
 }
 
 void SoundObject::OnStartup() {
@@ -53,7 +53,7 @@ void SoundObject::ActionClick(const glm::vec3& mousePosition) {
 
 void SoundDownObject::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_Source", m_Source);
+    KIVO_FIELD(v, m_Source);
 }
 
 void SoundDownObject::OnStartup() {
@@ -71,9 +71,9 @@ void SoundDownObject::ActionDown(const glm::vec3& mousePosition) {
 
 void AudioController::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_MaxVolume", m_MaxVolume);
-    v.Field("m_Camera", m_Camera);
-    v.Field("m_Source", m_Source);
+    KIVO_FIELD(v, m_MaxVolume);
+    KIVO_FIELD(v, m_Camera);
+    KIVO_FIELD(v, m_Source);
 }
 
 float AudioController::VolumeAt(float d, float maxVolume) {

@@ -15,8 +15,8 @@ struct SoundList {
     int index = 0;
 
     void Fields(engine::FieldVisitor& v) {
-        v.Field("m_Sounds", m_Sounds);
-        v.Field("index", index);
+        KIVO_FIELD(v, m_Sounds);
+        KIVO_FIELD(v, index);
     }
 
     /// Null when empty; otherwise the clip at `index`, cycling back to the first after the last.

@@ -112,11 +112,11 @@ std::string_view SoundTypeName(SoundType type) {
 
 void SoundManager::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
-    v.Field("m_Sounds", m_Sounds);
-    v.Field("m_Source", m_Source);
-    v.Field("m_AudioShot", m_AudioShot);
-    v.Field("m_Instruments", m_Instruments);
-    v.Field("m_InstrumentCount", m_InstrumentCount);
+    KIVO_FIELD(v, m_Sounds);
+    KIVO_FIELD(v, m_Source);
+    KIVO_FIELD(v, m_AudioShot);
+    KIVO_FIELD(v, m_Instruments);
+    KIVO_FIELD(v, m_InstrumentCount);
 }
 
 std::vector<engine::AssetRef<engine::AudioClip>> SoundManager::DefaultSoundTable() {

@@ -15,8 +15,8 @@ namespace kivo {
 
 void TapFeedback::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Duration", m_Duration);
-    v.Field("m_Squash", m_Squash);
+    KIVO_FIELD(v, m_Duration);
+    KIVO_FIELD(v, m_Squash);
 }
 
 bool TapFeedback::PlayOn(engine::SceneObject* g) {

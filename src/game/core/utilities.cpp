@@ -15,7 +15,7 @@ namespace kivo {
 
 void DeactivateAfterDelay::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Delay", m_Delay);
+    KIVO_FIELD(v, m_Delay);
 }
 
 void DeactivateAfterDelay::Deactivate() {
@@ -35,7 +35,7 @@ engine::Routine DeactivateAfterDelay::Run() {
 
 void DestroyAfterDelay::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Delay", m_Delay);
+    KIVO_FIELD(v, m_Delay);
 }
 
 void DestroyAfterDelay::Start() {
@@ -74,9 +74,9 @@ constexpr int kOverlaySortingOrder = 30000;
 
 void ShowFPS::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_DeltaTime", m_DeltaTime);
-    v.Field("m_MiliSec", m_MiliSec);
-    v.Field("m_FPS", m_FPS);
+    KIVO_FIELD(v, m_DeltaTime);
+    KIVO_FIELD(v, m_MiliSec);
+    KIVO_FIELD(v, m_FPS);
 }
 
 std::string ShowFPS::Format(float miliSec, float fps) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/l10n/locale.h"
@@ -84,11 +85,13 @@ std::string Language::GetLang() {
 
 std::shared_ptr<LanguageTable> LanguageTable::FromString(std::string_view text, const std::string& code,
                                                          const std::string& file) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        const char* why = doc.is_discarded() ? "is not valid JSON" : "is not a JSON object of key: text";
-        engine::LogWarning("Language table \"" + file + "\" " + why + "; texts in \"" + code +
-                           "\" are shown in English. Fix the file.");
+    nlohmann::json doc;
+    std::string error;
+    const bool parsed = engine::ReadJson(text, doc, error);
+    if (!parsed || !doc.is_object()) {
+        const char* why = !parsed ? "is not valid JSON" : "is not a JSON object of key: text";
+        engine::LogWarning("Language table \"" + file + "\" " + why + (parsed ? "" : " (" + error + ")") +
+                           "; texts in \"" + code + "\" are shown in English. Fix the file.");
         return Broken(code, why);
     }
     auto table = std::make_shared<LanguageTable>();
@@ -151,10 +154,10 @@ std::string LanguageManager::GetTextValue(std::string_view key) {
 
 void LocalizedText::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Text", m_Text);
-    v.Field("m_TextKey", m_TextKey);
-    v.Field("m_UseBold", m_UseBold);
-    v.Field("m_Translated", m_Translated);
+    KIVO_FIELD(v, m_Text);
+    KIVO_FIELD(v, m_TextKey);
+    KIVO_FIELD(v, m_UseBold);
+    KIVO_FIELD(v, m_Translated);
 }
 
 void LocalizedText::OnEnable() {
@@ -195,8 +198,8 @@ void LocalizedText::SetDirty() {
 
 void LocalizedTextReplaceNumber::Fields(engine::FieldVisitor& v) {
     LocalizedText::Fields(v);
-    v.Field("m_NumberToReplace", m_NumberToReplace);
-    v.Field("m_NewNumber", m_NewNumber);
+    KIVO_FIELD(v, m_NumberToReplace);
+    KIVO_FIELD(v, m_NewNumber);
 }
 
 void LocalizedTextReplaceNumber::Translate(std::string_view) {
@@ -207,13 +210,13 @@ void LocalizedTextReplaceNumber::Translate(std::string_view) {
 
 void LocalizedSprite::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("sprite_en", sprite_en);
-    v.Field("sprite_fr", sprite_fr);
-    v.Field("sprite_it", sprite_it);
-    v.Field("sprite_de", sprite_de);
-    v.Field("sprite_ru", sprite_ru);
-    v.Field("sprite_pt", sprite_pt);
-    v.Field("sprite_es", sprite_es);
+    KIVO_FIELD(v, sprite_en);
+    KIVO_FIELD(v, sprite_fr);
+    KIVO_FIELD(v, sprite_it);
+    KIVO_FIELD(v, sprite_de);
+    KIVO_FIELD(v, sprite_ru);
+    KIVO_FIELD(v, sprite_pt);
+    KIVO_FIELD(v, sprite_es);
 }
 
 std::shared_ptr<engine::Sprite> LocalizedSprite::GetSprite(std::string_view code) const {

@@ -85,18 +85,18 @@ std::mt19937& CarRandom() {
 
 void Intro::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_PlayClicked", m_PlayClicked);
-    v.Field("m_CanLoadLevel", m_CanLoadLevel);
-    v.Field("m_TweenPlayButtonOn", m_TweenPlayButtonOn);
-    v.Field("m_TweenPlayButtonOff", m_TweenPlayButtonOff);
-    v.Field("m_GUI", m_GUI);
-    v.Field("m_Game", m_Game);
-    v.Field("m_App", m_App);
-    v.Field("m_PressButton", m_PressButton);
-    v.Field("m_Source", m_Source);
-    v.Field("m_BackgroundScaleOff", m_BackgroundScaleOff);
-    v.Field("m_BackgroundScaleOn", m_BackgroundScaleOn);
-    v.Field("AppGui", AppGui);
+    KIVO_FIELD(v, m_PlayClicked);
+    KIVO_FIELD(v, m_CanLoadLevel);
+    KIVO_FIELD(v, m_TweenPlayButtonOn);
+    KIVO_FIELD(v, m_TweenPlayButtonOff);
+    KIVO_FIELD(v, m_GUI);
+    KIVO_FIELD(v, m_Game);
+    KIVO_FIELD(v, m_App);
+    KIVO_FIELD(v, m_PressButton);
+    KIVO_FIELD(v, m_Source);
+    KIVO_FIELD(v, m_BackgroundScaleOff);
+    KIVO_FIELD(v, m_BackgroundScaleOn);
+    KIVO_FIELD(v, AppGui);
 }
 
 engine::SceneObject* Intro::Gui(const std::string& path) const {
@@ -430,9 +430,9 @@ void Intro::NoPolicy() {
 
 void BackgroundCars::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Destination", m_Destination);
-    v.Field("m_Cars", m_Cars);
-    v.Field("m_StartPositions", m_StartPositions);
+    KIVO_FIELD(v, m_Destination);
+    KIVO_FIELD(v, m_Cars);
+    KIVO_FIELD(v, m_StartPositions);
 }
 
 int BackgroundCars::NextWait() {

@@ -16,7 +16,7 @@ KIVO_COMPONENT(TexturePlacement);
 
 void ConsentPassThrough::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Delay", m_Delay);
+    KIVO_FIELD(v, m_Delay);
 }
 
 void ConsentPassThrough::Start() {
@@ -27,7 +27,7 @@ void ConsentPassThrough::Start() {
 
 void FPSToggle::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Target", m_Target);
+    KIVO_FIELD(v, m_Target);
 }
 
 void FPSToggle::Update() {
@@ -40,8 +40,8 @@ void FPSToggle::Update() {
 
 void TexturePlacement::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Offset", m_Offset);
-    v.Field("m_Scale", m_Scale);
+    KIVO_FIELD(v, m_Offset);
+    KIVO_FIELD(v, m_Scale);
 }
 
 void TexturePlacement::OnCreate() {

@@ -51,14 +51,14 @@ void ScaleTo(engine::SceneObject* target, float size) {
 
 void KidLock::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Questions", m_Questions);
-    v.Field("m_Answers", m_Answers);
-    v.Field("m_QuestionID", m_QuestionID);
-    v.Field("m_CurrentAnswer", m_CurrentAnswer);
-    v.Field("m_QuestionText", m_QuestionText);
-    v.Field("m_AnswerText", m_AnswerText);
-    v.Field("m_Opened", m_Opened);
-    v.Field("m_PressSound", m_PressSound);
+    KIVO_FIELD(v, m_Questions);
+    KIVO_FIELD(v, m_Answers);
+    KIVO_FIELD(v, m_QuestionID);
+    KIVO_FIELD(v, m_CurrentAnswer);
+    KIVO_FIELD(v, m_QuestionText);
+    KIVO_FIELD(v, m_AnswerText);
+    KIVO_FIELD(v, m_Opened);
+    KIVO_FIELD(v, m_PressSound);
 }
 
 void KidLock::Seed(uint32_t seed) {

@@ -49,9 +49,9 @@ RatePopUp::RatePopUp(engine::SceneObject* panel) : m_Panel(panel) {
 }
 
 void RatePopUp::Fields(engine::FieldVisitor& v) {
-    v.Field("m_Panel", m_Panel);
-    v.Field("m_Yes", m_Yes);
-    v.Field("m_No", m_No);
+    KIVO_FIELD(v, m_Panel);
+    KIVO_FIELD(v, m_Yes);
+    KIVO_FIELD(v, m_No);
 }
 
 void RatePopUp::Enable(bool value) {
@@ -92,17 +92,17 @@ void RatePopUp::AddNoDelegate(ActionDelegate action) {
 
 void RateAndReview::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_ActiveDialog", m_ActiveDialog);
-    v.Field("m_FeedbackURL", m_FeedbackURL);
-    v.Field("m_RateAndroidURL", m_RateAndroidURL);
-    v.Field("m_RateAmazonURL", m_RateAmazonURL);
-    v.Field("m_Amazon", m_Amazon);
-    v.Field("m_Root", m_Root);
-    v.Field("m_InitRate", m_InitRate);
-    v.Field("m_Fader", m_Fader);
-    v.Field("m_TimePlayed", m_TimePlayed);
-    v.Field("m_TimeWhenShowRate", m_TimeWhenShowRate);
-    v.Field("m_TranslateText", m_TranslateText);
+    KIVO_FIELD(v, m_ActiveDialog);
+    KIVO_FIELD(v, m_FeedbackURL);
+    KIVO_FIELD(v, m_RateAndroidURL);
+    KIVO_FIELD(v, m_RateAmazonURL);
+    KIVO_FIELD(v, m_Amazon);
+    KIVO_FIELD(v, m_Root);
+    KIVO_FIELD(v, m_InitRate);
+    KIVO_FIELD(v, m_Fader);
+    KIVO_FIELD(v, m_TimePlayed);
+    KIVO_FIELD(v, m_TimeWhenShowRate);
+    KIVO_FIELD(v, m_TranslateText);
 }
 
 engine::SceneObject* RateAndReview::Root() const {

@@ -46,12 +46,12 @@ bool HoldsTheView(const std::vector<engine::Ref<InteractableObject>>& held) {
 
 void InputProcess::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
-    v.Field("m_InputsEnabled", m_InputsEnabled);
-    v.Field("m_MousePos", m_MousePos);
-    v.Field("m_CurrentObject", m_CurrentObject);
-    v.Field("down", down);
-    v.Field("hold", hold);
-    v.Field("up", up);
+    KIVO_FIELD(v, m_InputsEnabled);
+    KIVO_FIELD(v, m_MousePos);
+    KIVO_FIELD(v, m_CurrentObject);
+    KIVO_FIELD(v, down);
+    KIVO_FIELD(v, hold);
+    KIVO_FIELD(v, up);
 }
 
 void InputProcess::EnsureSlots() {

@@ -38,10 +38,10 @@ bool EventTable::Remove(const engine::SceneObject* key) {
 
 void InteractableObject::Fields(engine::FieldVisitor& v) {
     OrderedObject::Fields(v);
-    v.Field("m_IsHolding", m_IsHolding);
-    v.Field("m_CanInteract", m_CanInteract);
-    v.Field("m_Pressed", m_Pressed);
-    v.Field("m_PressedTime", m_PressedTime);
+    KIVO_FIELD(v, m_IsHolding);
+    KIVO_FIELD(v, m_CanInteract);
+    KIVO_FIELD(v, m_Pressed);
+    KIVO_FIELD(v, m_PressedTime);
 }
 
 InteractableObject* InteractableObject::First() {

@@ -23,14 +23,14 @@ KIVO_COMPONENT(HoldingObject);
 
 void MovingObject::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_LockPickPosition", m_LockPickPosition);
-    v.Field("m_CanBeHolding", m_CanBeHolding);
-    v.Field("m_CanBeDraggingByTriggers", m_CanBeDraggingByTriggers);
-    v.Field("m_CanDrag", m_CanDrag);
-    v.Field("m_CanOrderWhileDragging", m_CanOrderWhileDragging);
-    v.Field("m_IsDraggable", m_IsDraggable);
-    v.Field("m_StartDragOffset", m_StartDragOffset);
-    v.Field("m_PickOffset", m_PickOffset);
+    KIVO_FIELD(v, m_LockPickPosition);
+    KIVO_FIELD(v, m_CanBeHolding);
+    KIVO_FIELD(v, m_CanBeDraggingByTriggers);
+    KIVO_FIELD(v, m_CanDrag);
+    KIVO_FIELD(v, m_CanOrderWhileDragging);
+    KIVO_FIELD(v, m_IsDraggable);
+    KIVO_FIELD(v, m_StartDragOffset);
+    KIVO_FIELD(v, m_PickOffset);
 }
 
 bool MovingObject::WorldPoint(const glm::vec3& mousePosition, glm::vec3& out) const {
@@ -109,9 +109,9 @@ bool MovingObject::IsMountedOnCharacter(const engine::SceneObject& obj) {
 
 void TriggerDrag::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Source", m_Source);
-    v.Field("m_Direction", m_Direction);
-    v.Field("m_DraggingObjects", m_DraggingObjects);
+    KIVO_FIELD(v, m_Source);
+    KIVO_FIELD(v, m_Direction);
+    KIVO_FIELD(v, m_DraggingObjects);
 }
 
 void TriggerDrag::OnTriggerBegin(engine::Collider2D& other) {
@@ -168,7 +168,7 @@ void TriggerDrag::StopSound() {
 
 void ChildCollider::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_Parent", m_Parent);
+    KIVO_FIELD(v, m_Parent);
 }
 
 void ChildCollider::OnStartup() {
@@ -215,11 +215,11 @@ void ChildCollider::ActionClick(const glm::vec3& p) {
 
 void HoldingObject::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_OffsetY", m_OffsetY);
-    v.Field("m_Offset", m_Offset);
-    v.Field("m_Width", m_Width);
-    v.Field("m_HoldingObjects", m_HoldingObjects);
-    v.Field("m_Parent", m_Parent);
+    KIVO_FIELD(v, m_OffsetY);
+    KIVO_FIELD(v, m_Offset);
+    KIVO_FIELD(v, m_Width);
+    KIVO_FIELD(v, m_HoldingObjects);
+    KIVO_FIELD(v, m_Parent);
 }
 
 void HoldingObject::Start() {

@@ -27,8 +27,8 @@ float DepthOf(float tx, float ty, ZLayer layer) {
 
 void ObjectBottom::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Center", m_Center);
-    v.Field("m_Width", m_Width);
+    KIVO_FIELD(v, m_Center);
+    KIVO_FIELD(v, m_Width);
 }
 
 glm::vec3 ObjectBottom::GetCenterPoint() const {
@@ -58,11 +58,11 @@ glm::vec3 ObjectBottom::GetPointByIndex(int i) const {
 
 void OrderedObject::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_PFloor", m_PFloor);
-    v.Field("m_PrivateCameraControll", m_PrivateCameraControll);
-    v.Field("m_PrivateBottom", m_PrivateBottom);
-    v.Field("m_CanOrder", m_CanOrder);
-    v.Field("m_DontUseGravityOnStart", m_DontUseGravityOnStart);
+    KIVO_FIELD(v, m_PFloor);
+    KIVO_FIELD(v, m_PrivateCameraControll);
+    KIVO_FIELD(v, m_PrivateBottom);
+    KIVO_FIELD(v, m_CanOrder);
+    KIVO_FIELD(v, m_DontUseGravityOnStart);
 }
 
 void OrderedObject::SetFloor(int floor) {

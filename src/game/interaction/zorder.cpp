@@ -11,7 +11,7 @@ KIVO_COMPONENT(Zorder);
 
 void Zorder::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
-    v.Field("m_CameraControll", m_CameraControll);
+    KIVO_FIELD(v, m_CameraControll);
 }
 
 void Zorder::Init() {

@@ -7,8 +7,8 @@ namespace kivo {
 
 void TweenPositionX::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 TweenPositionX* TweenPositionX::Begin(engine::SceneObject* go, float duration, float from, float to, bool,

@@ -11,11 +11,11 @@ namespace kivo {
 
 void TweenPositionY::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
-    v.Field("floor", floor);
-    v.Field("groundZ", groundZ);
-    v.Field("FinalZ", FinalZ);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
+    KIVO_FIELD(v, floor);
+    KIVO_FIELD(v, groundZ);
+    KIVO_FIELD(v, FinalZ);
 }
 
 TweenPositionY* TweenPositionY::Begin(engine::SceneObject* go, float duration, float from, float to,

@@ -6,8 +6,8 @@ namespace kivo {
 
 void TweenPositionY_NoOrder::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenPositionY_NoOrder::OnUpdate(float factor, bool) {

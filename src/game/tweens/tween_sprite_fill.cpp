@@ -9,8 +9,8 @@ namespace kivo {
 
 void TweenSpriteFill::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 engine::Material* TweenSpriteFill::GetMaterial() {

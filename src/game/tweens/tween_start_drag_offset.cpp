@@ -8,8 +8,8 @@ namespace kivo {
 
 void TweenStartDragOffset::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 glm::vec3 TweenStartDragOffset::Value() const {

@@ -8,10 +8,10 @@ namespace kivo {
 
 void TweenTextNumber::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
-    v.Field("m_Postfix", m_Postfix);
-    v.Field("currentNumber", currentNumber);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
+    KIVO_FIELD(v, m_Postfix);
+    KIVO_FIELD(v, currentNumber);
 }
 
 std::string TweenTextNumber::Format(float number, const std::string& postfix) {

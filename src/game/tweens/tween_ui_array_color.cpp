@@ -6,9 +6,9 @@ namespace kivo {
 
 void TweenUIArrayColor::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
-    v.Field("mImage", mImage);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
+    KIVO_FIELD(v, mImage);
 }
 
 engine::Color TweenUIArrayColor::Value() const {

@@ -15,8 +15,8 @@ engine::Material* SharedMaterial(const engine::Component& c) {
 
 void TweenUVOffset::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 float TweenUVOffset::Value() const {

@@ -9,21 +9,21 @@ KIVO_COMPONENT(ClothesManager);
 KIVO_COMPONENT(ClothesSnapper);
 
 void TransformStruct::Fields(engine::FieldVisitor& v) {
-    v.Field("m_Position", m_Position);
-    v.Field("m_Rotation", m_Rotation);
-    v.Field("m_Scale", m_Scale);
+    KIVO_FIELD(v, m_Position);
+    KIVO_FIELD(v, m_Rotation);
+    KIVO_FIELD(v, m_Scale);
 }
 
 void ClothesParameter::Fields(engine::FieldVisitor& v) {
-    v.Field("m_Name", m_Name);
-    v.Field("m_BodyPart", m_BodyPart);
-    v.Field("m_TexturePriority", m_TexturePriority);
-    v.Field("m_CanAddLogo", m_CanAddLogo);
+    KIVO_FIELD(v, m_Name);
+    KIVO_FIELD(v, m_BodyPart);
+    KIVO_FIELD(v, m_TexturePriority);
+    KIVO_FIELD(v, m_CanAddLogo);
 }
 
 void ClothesManager::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
-    v.Field("m_Clothes", m_Clothes);
+    KIVO_FIELD(v, m_Clothes);
 }
 
 const ClothesParameter* ClothesManager::GetParameters(std::string_view name) const {

@@ -12,6 +12,7 @@
 #include "game/core/scene_paths.h"
 #include "game/interaction/input_process.h"
 #include "game/interaction/ordered_object.h"
+#include "game/world/gravity_object.h"
 
 namespace kivo {
 
@@ -59,24 +60,24 @@ engine::Camera* FindMainCamera(const engine::World* world) {
 
 void CameraControll::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
-    v.Field("m_Camera", m_Camera);
-    v.Field("m_EnabledMovement", m_EnabledMovement);
-    v.Field("m_WasDown", m_WasDown);
-    v.Field("m_CameraStartPosition", m_CameraStartPosition);
-    v.Field("m_Diference", m_Diference);
-    v.Field("m_MoveSpeed", m_MoveSpeed);
-    v.Field("m_CameraRatio", m_CameraRatio);
-    v.Field("m_DragPower", m_DragPower);
-    v.Field("m_DragPowerList", m_DragPowerList);
-    v.Field("m_MinX", m_MinX);
-    v.Field("m_MaxX", m_MaxX);
-    v.Field("m_SoftOffset", m_SoftOffset);
-    v.Field("m_Tween", m_Tween);
-    v.Field("m_ElevatorCollider", m_ElevatorCollider);
-    v.Field("m_DoorTweens", m_DoorTweens);
-    v.Field("m_FloorRects", m_FloorRects);
-    v.Field("m_FloorObjects", m_FloorObjects);
-    v.Field("m_CurrentFloor", m_CurrentFloor);
+    KIVO_FIELD(v, m_Camera);
+    KIVO_FIELD(v, m_EnabledMovement);
+    KIVO_FIELD(v, m_WasDown);
+    KIVO_FIELD(v, m_CameraStartPosition);
+    KIVO_FIELD(v, m_Diference);
+    KIVO_FIELD(v, m_MoveSpeed);
+    KIVO_FIELD(v, m_CameraRatio);
+    KIVO_FIELD(v, m_DragPower);
+    KIVO_FIELD(v, m_DragPowerList);
+    KIVO_FIELD(v, m_MinX);
+    KIVO_FIELD(v, m_MaxX);
+    KIVO_FIELD(v, m_SoftOffset);
+    KIVO_FIELD(v, m_Tween);
+    KIVO_FIELD(v, m_ElevatorCollider);
+    KIVO_FIELD(v, m_DoorTweens);
+    KIVO_FIELD(v, m_FloorRects);
+    KIVO_FIELD(v, m_FloorObjects);
+    KIVO_FIELD(v, m_CurrentFloor);
 }
 
 engine::Camera* CameraControll::GetCamera() {
@@ -169,6 +170,10 @@ void CameraControll::SwitchFloor(int floor, float delay, std::function<void()> f
 
     const int previous = m_CurrentFloor;
     m_CurrentFloor = std::clamp(floor, 0, (int)m_FloorRects.size() - 1);
+    // The floors the ride passes are seen on the way; the end of the ride puts them away again.
+    for (int f = std::min(previous, m_CurrentFloor); f <= std::max(previous, m_CurrentFloor); ++f)
+        if (f != previous && f != m_CurrentFloor)
+            if (engine::SceneObject* o = FloorObject(f)) o->SetActive(true);
     ActivateCurrentFloor(m_CurrentFloor);
     m_RideFinished = std::move(finished);
 
@@ -209,8 +214,28 @@ void CameraControll::SwitchFloor(int floor, float delay, std::function<void()> f
         cabin->ResetToBeginning();
         cabin->SetEnabled(true);
         // Whatever rides in the cabin belongs to the new floor from now on.
-        for (OrderedObject* o : cabin->Owner()->GetComponentsInChildren<OrderedObject>(true))
-            o->m_PFloor = m_CurrentFloor;
+        SeatRiders(m_CurrentFloor);
+    }
+}
+
+void CameraControll::SeatRiders(int floor) {
+    const engine::TweenLocalPosition* cabinTween = m_ElevatorCollider.Get();
+    if (!cabinTween) return;
+    engine::SceneObject* cabin = cabinTween->Owner();
+    for (OrderedObject* o : cabin->GetComponentsInChildren<OrderedObject>(true))
+        o->m_PFloor = floor;
+    if (floor < 0 || floor >= (int)m_DoorTweens.size() || !m_DoorTweens[floor].d1) return;
+    const float doorZ = m_DoorTweens[floor].d1->Owner()->Position().z;
+    const float cabinZ = cabin->Position().z;
+    if (doorZ >= cabinZ) return; // doors behind the cabin hide nothing
+    for (GravityObject* g : cabin->GetComponentsInChildren<GravityObject>(true)) {
+        engine::SceneObject* rider = g->Owner();
+        if (rider == cabin || g != rider->GetComponent<GravityObject>()) continue;
+        // Nearer in the cabin stays nearer: the place's depth on the floor picks the spot in the band.
+        const glm::vec3 p = rider->Position();
+        const float placed = g->GetOrderedPosition(p, ZLayer::Idle, floor).z;
+        const float t = std::clamp((placed + kFarthestIdleDepth) / kFarthestIdleDepth, 0.0f, 1.0f);
+        rider->SetPosition({p.x, p.y, doorZ + (cabinZ - doorZ) * (kRiderBandStart + kRiderBandWidth * t)});
     }
 }
 
@@ -263,6 +288,8 @@ void CameraControll::FastElevatorSwitch(int floor) {
         glm::vec3 lp = cabin->Owner()->LocalPosition();
         lp.y = CabinHeight(floor);
         cabin->Owner()->SetLocalPosition(lp);
+        // The cabin jumps with whatever stands in it (back to the house from the level select).
+        SeatRiders(floor);
     }
 }
 
@@ -419,12 +446,12 @@ engine::SceneObject* CameraControll::GetCurrentFloorObject() const {
 
 void CameraAlign::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_OffsetX", m_OffsetX);
-    v.Field("m_OffsetY", m_OffsetY);
-    v.Field("m_Position", m_Position);
-    v.Field("m_Transform", m_Transform);
-    v.Field("m_Camera", m_Camera);
-    v.Field("m_AllignType", m_AllignType);
+    KIVO_FIELD(v, m_OffsetX);
+    KIVO_FIELD(v, m_OffsetY);
+    KIVO_FIELD(v, m_Position);
+    KIVO_FIELD(v, m_Transform);
+    KIVO_FIELD(v, m_Camera);
+    KIVO_FIELD(v, m_AllignType);
 }
 
 void CameraAlign::Start() {
@@ -464,8 +491,8 @@ TweenCameraRect* TweenCameraRect::Begin(engine::SceneObject* go, float duration,
 
 void TweenCameraRect::Fields(engine::FieldVisitor& v) {
     Tween::Fields(v);
-    v.Field("from", from);
-    v.Field("to", to);
+    KIVO_FIELD(v, from);
+    KIVO_FIELD(v, to);
 }
 
 void TweenCameraRect::OnUpdate(float f, bool) {

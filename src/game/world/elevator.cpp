@@ -21,10 +21,10 @@ void PlaySound(SoundType type) {
 
 void ElevatorButton::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_FloorNumber", m_FloorNumber);
-    v.Field("m_OffPosition", m_OffPosition);
-    v.Field("m_OnPosition", m_OnPosition);
-    v.Field("m_Outline", m_Outline);
+    KIVO_FIELD(v, m_FloorNumber);
+    KIVO_FIELD(v, m_OffPosition);
+    KIVO_FIELD(v, m_OnPosition);
+    KIVO_FIELD(v, m_Outline);
 }
 
 void ElevatorButton::OnStartup() {
@@ -65,9 +65,9 @@ void ElevatorButton::SwitchFloor() {
 
 void ToggleDoors::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_OpenRotation", m_OpenRotation);
-    v.Field("m_IsOpened", m_IsOpened);
-    v.Field("m_OpenTween", m_OpenTween);
+    KIVO_FIELD(v, m_OpenRotation);
+    KIVO_FIELD(v, m_IsOpened);
+    KIVO_FIELD(v, m_OpenTween);
 }
 
 void ToggleDoors::OnStartup() {

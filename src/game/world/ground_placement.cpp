@@ -66,21 +66,21 @@ float Between(float a, float b) {
 // ---- GroundTypeAndRotation -----------------------------------------------------------------------
 
 void GroundTypeAndRotation::Fields(engine::FieldVisitor& v) {
-    v.Field("m_Mask", m_Mask);
-    v.Field("m_Angle", m_Angle);
-    v.Field("m_GroundCenter", m_GroundCenter);
-    v.Field("m_GroundWidth", m_GroundWidth);
+    KIVO_FIELD(v, m_Mask);
+    KIVO_FIELD(v, m_Angle);
+    KIVO_FIELD(v, m_GroundCenter);
+    KIVO_FIELD(v, m_GroundWidth);
 }
 
 // ---- AngleDependingOnGround ----------------------------------------------------------------------
 
 void AngleDependingOnGround::Fields(engine::FieldVisitor& v) {
     GravityObject::Fields(v);
-    v.Field("m_Mount", m_Mount);
-    v.Field("m_TargetAngle", m_TargetAngle);
-    v.Field("m_TargetCenter", m_TargetCenter);
-    v.Field("m_TargetWidth", m_TargetWidth);
-    v.Field("m_Rotations", m_Rotations);
+    KIVO_FIELD(v, m_Mount);
+    KIVO_FIELD(v, m_TargetAngle);
+    KIVO_FIELD(v, m_TargetCenter);
+    KIVO_FIELD(v, m_TargetWidth);
+    KIVO_FIELD(v, m_Rotations);
 }
 
 void AngleDependingOnGround::OnStartup() {
@@ -147,9 +147,9 @@ void AngleDependingOnGround::Update() {
 
 void RotateOnGround::Fields(engine::FieldVisitor& v) {
     InteractableObject::Fields(v);
-    v.Field("m_InitRotation", m_InitRotation);
-    v.Field("m_RotateBack", m_RotateBack);
-    v.Field("m_Rotation", m_Rotation);
+    KIVO_FIELD(v, m_InitRotation);
+    KIVO_FIELD(v, m_RotateBack);
+    KIVO_FIELD(v, m_Rotation);
 }
 
 GravityObject* RotateOnGround::Gravity() const {
@@ -193,7 +193,7 @@ void RotateOnGround::ActionUp(const glm::vec3& mousePosition) {
 
 void RotateOnGroundHockey::Fields(engine::FieldVisitor& v) {
     RotateOnGround::Fields(v);
-    v.Field("m_LayerMask", m_LayerMask);
+    KIVO_FIELD(v, m_LayerMask);
 }
 
 void RotateOnGroundHockey::Rotate() {
@@ -208,9 +208,9 @@ void RotateOnGroundHockey::Rotate() {
 
 void RandomGroundPosition::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Center", m_Center);
-    v.Field("m_Height", m_Height);
-    v.Field("m_Width", m_Width);
+    KIVO_FIELD(v, m_Center);
+    KIVO_FIELD(v, m_Height);
+    KIVO_FIELD(v, m_Width);
 }
 
 void RandomGroundPosition::Seed(uint32_t seed) {

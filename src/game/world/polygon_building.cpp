@@ -67,8 +67,8 @@ const std::shared_ptr<engine::Sprite>& IconSprite() {
 
 void LineRendererContours::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Contour", m_Contour);
-    v.Field("m_Vertices", m_Vertices);
+    KIVO_FIELD(v, m_Contour);
+    KIVO_FIELD(v, m_Vertices);
 }
 
 void LineRendererContours::SetVertices(const ObjectList& vertices) {
@@ -113,7 +113,7 @@ void LineRendererContours::CreateContours() {
 
 void DrawPolyCollider::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_Color", m_Color);
+    KIVO_FIELD(v, m_Color);
 }
 
 std::vector<std::vector<glm::vec3>> DrawPolyCollider::GizmoOutlines() const {
@@ -133,14 +133,14 @@ std::vector<std::vector<glm::vec3>> DrawPolyCollider::GizmoOutlines() const {
 
 void PolygonBuilding::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v.Field("m_GroundVertexes", m_GroundVertexes);
-    v.Field("m_RoundedGroundVertexes", m_RoundedGroundVertexes);
-    v.Field("m_MeshFilter", m_MeshFilter);
-    v.Field("m_MeshRenderer", m_MeshRenderer);
-    v.Field("m_ShowOutline", m_ShowOutline);
-    v.Field("m_EnabledIcons", m_EnabledIcons);
-    v.Field("m_Offset", m_Offset);
-    v.Field("m_RoundQuadUV", m_RoundQuadUV);
+    KIVO_FIELD(v, m_GroundVertexes);
+    KIVO_FIELD(v, m_RoundedGroundVertexes);
+    KIVO_FIELD(v, m_MeshFilter);
+    KIVO_FIELD(v, m_MeshRenderer);
+    KIVO_FIELD(v, m_ShowOutline);
+    KIVO_FIELD(v, m_EnabledIcons);
+    KIVO_FIELD(v, m_Offset);
+    KIVO_FIELD(v, m_RoundQuadUV);
 }
 
 void PolygonBuilding::OnCreate() {

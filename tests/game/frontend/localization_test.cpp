@@ -231,6 +231,28 @@ TEST_F(LanguageTableTest, AnEntryThatIsNoTextIsLeftOutAndTheRestServes) {
     EXPECT_EQ(manager.TableLanguage(), "es");
 }
 
+TEST_F(LanguageTableTest, ATableNoReaderCanHoldNamesThePlaceAndFallsBackToEnglish) {
+    struct Case {
+        const char* code;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {"it", R"({"Hello": "Ciao", "Size": 1e400})",
+         "lang/it.json\" is not valid JSON (line 1, column 27: number overflow"},
+        {"pt", "{\"Hello\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "lang/pt.json\" is not valid JSON (line 1, column 210: nested deeper than 200 levels)"},
+    };
+    LanguageManager& manager = LanguageManager::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        WriteFile(std::string("lang/") + c.code + ".json", c.text);
+        manager.ChangeLanguage(c.code);
+        EXPECT_EQ(manager.GetTextValue("Hello"), "Hello");
+        EXPECT_EQ(manager.TableLanguage(), "en");
+        EXPECT_EQ(engine::LogCapture::Count(c.logged), 1);
+    }
+}
+
 TEST_F(LanguageTableTest, WithoutAnyTableKeysShowAsThemselves) {
     std::filesystem::remove(std::filesystem::path(m_Dir) / "lang/en.json");
     LanguageManager& manager = LanguageManager::Instance();
