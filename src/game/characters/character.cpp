@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "game/core/app.h"
 #include "game/core/scene_paths.h"
+#include "game/tweens/tween_start_drag_offset.h"
 
 namespace kivo {
 
@@ -336,7 +337,17 @@ void Character::ActionDown(const glm::vec3& mousePosition) {
         m_MovedToGame = true;
         reference = engine::Camera::Main();
     }
-    if (reference) m_StartDragOffset = reference->ScreenToWorldPoint(mousePosition) - Owner()->Position();
+    if (reference) {
+        const glm::vec3 was = m_StartDragOffset;
+        m_StartDragOffset = reference->ScreenToWorldPoint(mousePosition) - Owner()->Position();
+        // The pick-up lift began from the offset under the house camera; it lifts from this one.
+        const glm::vec3 shift = m_StartDragOffset - was;
+        for (TweenStartDragOffset* lift : Owner()->GetComponents<TweenStartDragOffset>())
+            if (lift->Enabled()) {
+                lift->from += shift;
+                lift->to += shift;
+            }
+    }
     // A drag that starts now owns the drag layer, also while the last release is still fading it out.
     if (m_InGUI)
         StartLayerWeight(1);

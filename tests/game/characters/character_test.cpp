@@ -374,6 +374,22 @@ TEST_F(CharacterTest, AStripDragMovesTheDollOnlyOnceItIsPulledUpThenFollowsAllTh
     doll->ActionUp(at);
 }
 
+TEST_F(CharacterTest, ThePickUpLiftInTheStripKeepsTheDollUnderTheFinger) {
+    Character* doll = MakeDoll();
+    doll->m_PickOffset = {0, 0.2f, 0};
+    PutInStrip(doll, 0, 1.5f);
+    const glm::vec3 start = doll->Owner()->Position();
+    const glm::vec3 at = StripScreen(start);
+    doll->ActionDown(at);
+    for (int i = 0; i < 20; ++i) {
+        doll->ActionStay(at);
+        Frames(1);
+    }
+    EXPECT_NEAR(doll->Owner()->Position().x, start.x, 1e-3f);
+    EXPECT_TRUE(doll->m_InGUI);
+    doll->ActionUp(at);
+}
+
 TEST_F(CharacterTest, DraggedAboveTheStripTheDollJoinsTheHouseUnderTheFinger) {
     Character* doll = MakeDoll();
     PutInStrip(doll, 0, 1.5f);
