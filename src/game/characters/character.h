@@ -248,6 +248,9 @@ private:
 
     /// The running drag-layer routine; a new one replaces it, so two never pull the weight apart.
     engine::RoutineId m_LayerRoutine = 0;
+    /// The pending return to Neutral; a newer expression replaces it, so an older sound's end does not
+    /// cut the newer expression short.
+    engine::RoutineId m_ResetRoutine = 0;
 };
 
 } // namespace kivo

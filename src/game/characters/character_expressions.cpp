@@ -54,7 +54,8 @@ void Character::ShowExpression(ExpressionType type, bool logMissing) {
             if (App* app = App::_Instance)
                 if (SoundManager* s = app->m_Sounds.Get()) m_AudioSource = s->CreateAudioShot(clip);
         }
-        StartRoutine(ResetExpressionState(length));
+        StopRoutine(m_ResetRoutine);
+        m_ResetRoutine = StartRoutine(ResetExpressionState(length));
     }
     const std::string_view state = ExpressionName(type);
     if (engine::Animator* mouth = m_EmotionsPlayer.Get(); mouth && !state.empty()) mouth->Play(state);

@@ -56,6 +56,16 @@ TEST_F(ExpressionTest, ANewExpressionStopsTheSoundOfTheLast) {
     EXPECT_FALSE(m_Doll->IsPlayingSound());
 }
 
+TEST_F(ExpressionTest, TheEndOfAnOlderSoundDoesNotCutANewerExpressionShort) {
+    m_Doll->PlayFacialExpressionFast(ExpressionType::Smile, engine::Color(0, 0, 0, 0));
+    R().StepSeconds(kClipSeconds * 0.6f);
+    m_Doll->PlayFacialExpressionFast(ExpressionType::Eat, engine::Color(0, 0, 0, 0));
+    R().StepSeconds(kClipSeconds * 0.6f); // the smile's voice would have ended by now
+    EXPECT_EQ(m_Doll->m_CurrentEmotion, ExpressionType::Eat);
+    R().StepSeconds(kClipSeconds * 0.5f);
+    EXPECT_EQ(m_Doll->m_CurrentEmotion, ExpressionType::Neutral);
+}
+
 struct SilentCase {
     const char* name;
     ExpressionType type;
