@@ -40,6 +40,22 @@ struct Refused {
     std::string secret; // what it must not repeat
 };
 
+// Each link is refused with one warning that says why and never repeats the part that must stay out.
+template <size_t N> void ExpectAllRefused(const Refused (&cases)[N]) {
+    RecordingUrlOpener opener;
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.url);
+        LogCapture::Clear();
+        EXPECT_FALSE(opener.Open(c.url));
+        ASSERT_EQ(LogCapture::Lines().size(), 1u);
+        const LogLine& line = LogCapture::Lines()[0];
+        EXPECT_EQ(line.level, LogLevel::Warning);
+        EXPECT_NE(line.text.find(c.logged), std::string::npos) << line.text;
+        if (!c.secret.empty()) EXPECT_EQ(line.text.find(c.secret), std::string::npos) << line.text;
+    }
+    EXPECT_TRUE(opener.Opened().empty());
+}
+
 TEST_F(UrlOpenerTest, EverythingElseIsRefusedNamingOnlyTheScheme) {
     const Refused cases[] = {
         {"file:///home/kid/.ssh/id_rsa", "the scheme \"file\"", "id_rsa"},
@@ -62,20 +78,7 @@ TEST_F(UrlOpenerTest, EverythingElseIsRefusedNamingOnlyTheScheme) {
         {"https://example.com/\r\nSet-Cookie: a", "https link without a host or with spaces", "Set-Cookie"},
         {std::string("https://example.com/\0x", 21), "https link without a host or with spaces", "example"},
     };
-    RecordingUrlOpener opener;
-    for (const Refused& c : cases) {
-        SCOPED_TRACE(c.url);
-        LogCapture::Clear();
-        EXPECT_FALSE(opener.Open(c.url));
-        ASSERT_EQ(LogCapture::Lines().size(), 1u);
-        const LogLine& line = LogCapture::Lines()[0];
-        EXPECT_EQ(line.level, LogLevel::Warning);
-        EXPECT_NE(line.text.find(c.logged), std::string::npos) << line.text;
-        if (!c.secret.empty()) {
-            EXPECT_EQ(line.text.find(c.secret), std::string::npos) << line.text;
-        }
-    }
-    EXPECT_TRUE(opener.Opened().empty());
+    ExpectAllRefused(cases);
 }
 
 TEST_F(UrlOpenerTest, LinksThatReadTwoWaysOrCannotBeVisitedAreRefused) {
@@ -88,21 +91,8 @@ TEST_F(UrlOpenerTest, LinksThatReadTwoWaysOrCannotBeVisitedAreRefused) {
         {"http://example.com:99999999/?token=s3cr3t", "a port that is not 1 to 65535", "s3cr3t"},
         {"https://example.com/a|b?token=s3cr3t", "a '|' at byte 21", "s3cr3t"},
     };
-    RecordingUrlOpener opener;
-    for (const Refused& c : cases) {
-        SCOPED_TRACE(c.url);
-        LogCapture::Clear();
-        EXPECT_FALSE(opener.Open(c.url));
-        EXPECT_FALSE(IsWebUrl(c.url));
-        ASSERT_EQ(LogCapture::Lines().size(), 1u);
-        const LogLine& line = LogCapture::Lines()[0];
-        EXPECT_EQ(line.level, LogLevel::Warning);
-        EXPECT_NE(line.text.find(c.logged), std::string::npos) << line.text;
-        if (!c.secret.empty()) {
-            EXPECT_EQ(line.text.find(c.secret), std::string::npos) << line.text;
-        }
-    }
-    EXPECT_TRUE(opener.Opened().empty());
+    for (const Refused& c : cases) EXPECT_FALSE(IsWebUrl(c.url)) << c.url;
+    ExpectAllRefused(cases);
 }
 
 TEST_F(UrlOpenerTest, TheLogOfAnOpenedLinkKeepsItsPathAndPasswordOut) {
