@@ -184,7 +184,7 @@ void SoakDriver::MultiFingerDrag() {
     const int frames = Int(5, 40);
     std::vector<int> fingers;
     std::vector<Point> from, to;
-    std::string text = "multi " + std::to_string(count) + " fingers in " + std::to_string(frames) + ":";
+    std::string text;
     for (int f = 0; f < kFingers && int(fingers.size()) < count; ++f) {
         if (m_FingerDown[f]) continue;
         fingers.push_back(f);
@@ -193,7 +193,7 @@ void SoakDriver::MultiFingerDrag() {
         text += " " + std::to_string(f) + " " + from.back().m_Name + " " + At(from.back().m_Screen) + "->" +
                 to.back().m_Name + " " + At(to.back().m_Screen);
     }
-    Note(text);
+    Note("multi " + std::to_string(fingers.size()) + " fingers in " + std::to_string(frames) + ":" + text);
     // The fingers land one frame apart, as real hands do, and lift in a random order.
     for (size_t i = 0; i < fingers.size(); ++i) {
         m_Runtime.TouchDown(fingers[i], from[i].m_Screen);
