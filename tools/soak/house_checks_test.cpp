@@ -41,6 +41,10 @@ struct PropCase {
     const char* fault;
 };
 
+void PrintTo(const PropCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PropRule : public HouseChecksTest, public ::testing::WithParamInterface<PropCase> {};
 
 TEST_P(PropRule, FindsTheBrokenPropByName) {
@@ -112,6 +116,10 @@ struct LogCase {
     /// Empty: no fault expected.
     const char* fault;
 };
+
+void PrintTo(const LogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LogRule : public HouseChecksTest, public ::testing::WithParamInterface<LogCase> {};
 

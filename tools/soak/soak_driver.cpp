@@ -18,6 +18,10 @@ constexpr int kFingers = 5;
 /// Seconds the title and the floor choice get to show before a step counts as stuck; their tweens
 /// take well under one.
 constexpr float kScreenChangeSeconds = 3;
+/// Taps on the title's Play, Back and floor entry before the way into the house counts as stuck.
+constexpr int kEntryTaps = 6;
+/// Frames after a tap on the title before looking again (its tweens take about half a second).
+constexpr int kAnswerFrames = 45;
 /// Gestures remembered for the failure report.
 constexpr size_t kRecentGestures = 12;
 
@@ -261,30 +265,31 @@ std::string SoakDriver::EnterHouse() {
         return o && o->ActiveInHierarchy();
     };
     const std::string choice = "Menu/GUI/Levels/" + entry;
-    // Back from the house the floor choice is still up; now and then its Back button goes to the title.
-    for (int i = 0; i < budget && !shown("Menu/GUI/Play") && !shown(choice); ++i)
-        Frames(1);
-    if (shown(choice) && Chance(0.2f))
-        if (auto back = UiPoint("Menu/GUI/Back")) {
-            Frames(Int(10, 40));
-            Tap(0, *back, 2);
-            if (!waitFor("Menu/GUI/Play")) return "Back did not bring the title (" + ShownScreens() + ")";
+    // Back from the house the floor choice is still up; now and then its Back button goes to the
+    // title first. A tap while a fade still runs may go unheard, and Reload (pressed by an earlier
+    // random tap) brings a fresh title: like a child, look again and tap what is there.
+    bool backTried = false;
+    for (int tap = 0; tap < kEntryTaps; ++tap) {
+        int waited = 0;
+        while (waited++ < budget && !shown("House") && !shown("Menu/GUI/Play") && !shown(choice))
+            Frames(1);
+        if (shown("House")) return "";
+        Frames(Int(15, 40)); // the buttons scale and slide in
+        if (shown(choice) && !backTried && Chance(0.2f)) {
+            backTried = true;
+            if (auto back = UiPoint("Menu/GUI/Back")) Tap(0, *back, 2);
+        } else if (auto p = UiPoint(choice)) {
+            Tap(0, *p, 2);
+        } else if (auto play = UiPoint("Menu/GUI/Play")) {
+            Tap(0, *play, 2);
+        } else {
+            Note("nothing to tap (" + ShownScreens() + ")");
         }
-    if (!shown(choice)) {
-        if (!waitFor("Menu/GUI/Play"))
-            return "neither Play nor the floor choice showed (" + ShownScreens() + ")";
-        Frames(Int(10, 40)); // the title's buttons scale in
-        if (auto p = UiPoint("Menu/GUI/Play")) Tap(0, *p, 2);
-        if (!waitFor(choice)) return "Play did not open the floor choice (" + ShownScreens() + ")";
+        Frames(kAnswerFrames);
     }
-    // A tap while the fade still runs may go unheard; a child taps again, three times at most.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        Frames(Int(15, 40));
-        if (auto p = UiPoint(choice)) Tap(0, *p, 2);
-        if (waitFor("House")) return "";
-        Note("the floor entry did not answer");
-    }
-    return "the floor entry " + entry + " did not open the house after three taps (" + ShownScreens() + ")";
+    if (waitFor("House")) return "";
+    return "the house did not open after " + std::to_string(kEntryTaps) + " taps on the title (" +
+           ShownScreens() + ")";
 }
 
 int SoakDriver::FreeFinger() {
