@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -26,28 +27,28 @@ constexpr int kAnswerFrames = 45;
 constexpr size_t kRecentGestures = 12;
 
 /// The floor entries of the title's floor choice, left and right side of each floor.
-constexpr std::array<const char*, 8> kEntries = {"Floor1", "Floor1a", "Floor2", "Floor2a",
-                                                 "Floor3", "Floor3a", "Floor4", "Floor4a"};
+constexpr const char* kEntries[] = {"Floor1", "Floor1a", "Floor2", "Floor2a",
+                                    "Floor3", "Floor3a", "Floor4", "Floor4a"};
 
 /// Everything a finger can press that is not a prop: screen buttons, then buttons in the world.
-constexpr std::array<const char*, 17> kUiButtons = {"House/App/GUI/Home",
-                                                    "House/App/GUI/Up/Up",
-                                                    "House/App/GUI/Down/Down",
-                                                    "House/App/GUI/Selection/Button",
-                                                    "Menu/GUI/Play",
-                                                    "Menu/GUI/Back",
-                                                    "Menu/GUI/Reload",
-                                                    "Menu/GUI/GrownUps",
-                                                    "Menu/GUI/MoreApps",
-                                                    "ParentalGate/Panel/Back",
-                                                    "ParentalGate/Panel/1",
-                                                    "ParentalGate/Panel/5",
-                                                    "ParentalGate/Panel/9",
-                                                    "ParentalGate/Panel/BackgroundBack",
-                                                    "RateAndReview/Canvas/Rate step 1/YesButton",
-                                                    "RateAndReview/Canvas/Rate step 1/NoButton",
-                                                    "Menu/GUI/Levels/Floor2"};
-constexpr std::array<const char*, 4> kCabinButtons = {
+constexpr const char* kUiButtons[] = {"House/App/GUI/Home",
+                                      "House/App/GUI/Up/Up",
+                                      "House/App/GUI/Down/Down",
+                                      "House/App/GUI/Selection/Button",
+                                      "Menu/GUI/Play",
+                                      "Menu/GUI/Back",
+                                      "Menu/GUI/Reload",
+                                      "Menu/GUI/GrownUps",
+                                      "Menu/GUI/MoreApps",
+                                      "ParentalGate/Panel/Back",
+                                      "ParentalGate/Panel/1",
+                                      "ParentalGate/Panel/5",
+                                      "ParentalGate/Panel/9",
+                                      "ParentalGate/Panel/BackgroundBack",
+                                      "RateAndReview/Canvas/Rate step 1/YesButton",
+                                      "RateAndReview/Canvas/Rate step 1/NoButton",
+                                      "Menu/GUI/Levels/Floor2"};
+constexpr const char* kCabinButtons[] = {
     "House/Elevator/CabinRail/Cabin/Button0", "House/Elevator/CabinRail/Cabin/Button1",
     "House/Elevator/CabinRail/Cabin/Button2", "House/Elevator/CabinRail/Cabin/Button3"};
 
@@ -75,7 +76,7 @@ std::string At(glm::vec2 p) {
 SoakDriver::SoakDriver(engine::HeadlessRuntime& runtime, SoakOptions options)
     : m_Runtime(runtime), m_Options(std::move(options)), m_Checks(runtime.GetWorld(), m_Options.m_Checks),
       m_Random(m_Options.m_Seed) {
-    m_NextEntry = int(m_Options.m_Seed % kEntries.size());
+    m_NextEntry = int(m_Options.m_Seed % std::size(kEntries));
 }
 
 void SoakDriver::Frames(int n) {
@@ -141,8 +142,8 @@ std::optional<SoakDriver::Point> SoakDriver::RandomProp() {
 }
 
 std::optional<SoakDriver::Point> SoakDriver::RandomButton() {
-    if (Chance(0.3f)) return WorldPoint(kCabinButtons[size_t(Int(0, int(kCabinButtons.size()) - 1))]);
-    return UiPoint(kUiButtons[size_t(Int(0, int(kUiButtons.size()) - 1))]);
+    if (Chance(0.3f)) return WorldPoint(kCabinButtons[size_t(Int(0, int(std::size(kCabinButtons)) - 1))]);
+    return UiPoint(kUiButtons[size_t(Int(0, int(std::size(kUiButtons)) - 1))]);
 }
 
 SoakDriver::Point SoakDriver::Somewhere() {
@@ -247,7 +248,7 @@ std::string SoakDriver::ShownScreens() const {
 
 std::string SoakDriver::EnterHouse() {
     const std::string entry = kEntries[size_t(m_NextEntry)];
-    m_NextEntry = (m_NextEntry + 1) % int(kEntries.size());
+    m_NextEntry = (m_NextEntry + 1) % int(std::size(kEntries));
     Note("enter the house by " + entry);
     LiftAll();
     const int budget = int(kScreenChangeSeconds / m_Runtime.Options().frameTime);
