@@ -12,6 +12,9 @@
 #include "game/core/app.h"
 #include "game/interaction/interactable_object.h"
 
+// Every random draw is its own statement: the order in which a call's arguments are evaluated is
+// the compiler's choice, and a seed must replay the same session from every build.
+
 namespace kivo {
 namespace {
 
@@ -308,16 +311,21 @@ void SoakDriver::Gesture() {
     const int finger = FreeFinger();
     const int kind = Int(0, 99);
     if (kind < 20) {
-        Tap(finger, Somewhere(), Int(1, 8));
+        const Point at = Somewhere();
+        Tap(finger, at, Int(1, 8));
     } else if (kind < 45) {
         const auto prop = RandomProp();
-        Drag(finger, prop ? *prop : RandomScreenPoint(), Somewhere(), Int(5, 60), Chance(0.05f));
+        const Point from = prop ? *prop : RandomScreenPoint();
+        const Point to = Somewhere();
+        const int frames = Int(5, 60);
+        Drag(finger, from, to, frames, Chance(0.05f));
     } else if (kind < 55) {
         // A flick: a few fast frames, so the prop is thrown.
         const auto prop = RandomProp();
         const Point from = prop ? *prop : RandomScreenPoint();
         Point to = from;
-        to.m_Screen += glm::vec2(Float(-400, 400), Float(-150, 250));
+        to.m_Screen.x += Float(-400, 400);
+        to.m_Screen.y += Float(-150, 250);
         to.m_Name = "flick";
         Drag(finger, from, to, Int(2, 5), false);
     } else if (kind < 63) {
@@ -338,7 +346,7 @@ void SoakDriver::Gesture() {
         m_Runtime.PressKey(kKeys[k]);
         Frames(Int(1, 30));
     } else if (kind < 83) {
-        if (auto b = RandomButton()) Tap(finger, *b, Int(1, 4));
+        if (const auto b = RandomButton()) Tap(finger, *b, Int(1, 4));
     } else if (kind < 85) {
         if (auto home = UiPoint("House/App/GUI/Home")) Tap(finger, *home, 2);
     } else {
@@ -378,7 +386,11 @@ SoakResult SoakDriver::Run() {
     while (m_Frame < m_Options.m_Frames) {
         if (!InHouse()) {
             // Now and then the title is played with first; then back into the house.
-            if (Chance(0.3f)) Tap(FreeFinger(), Somewhere(), Int(1, 6));
+            if (Chance(0.3f)) {
+                const int finger = FreeFinger();
+                const Point at = Somewhere();
+                Tap(finger, at, Int(1, 6));
+            }
             const std::string stuck = InHouse() ? "" : EnterHouse();
             if (!stuck.empty()) {
                 const engine::SceneObject* gate = m_Runtime.GetWorld().Find("ParentalGate/Panel");
