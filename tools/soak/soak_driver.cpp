@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <glm/common.hpp>
 #include <iterator>
 
 #include "engine/core/log.h"
@@ -117,6 +118,12 @@ std::optional<SoakDriver::Point> SoakDriver::WorldPoint(const std::string& path)
     if (s.x < 0 || s.y < 0 || s.x >= float(opt.screenWidth) || s.y >= float(opt.screenHeight))
         return std::nullopt;
     return Point{{s.x, s.y}, path};
+}
+
+glm::vec2 SoakDriver::OnScreen(glm::vec2 p) const {
+    // A finger never reports a point off the glass.
+    const auto& opt = m_Runtime.Options();
+    return glm::clamp(p, glm::vec2(0), glm::vec2(float(opt.screenWidth - 1), float(opt.screenHeight - 1)));
 }
 
 SoakDriver::Point SoakDriver::RandomScreenPoint() {
@@ -326,6 +333,7 @@ void SoakDriver::Gesture() {
         Point to = from;
         to.m_Screen.x += Float(-400, 400);
         to.m_Screen.y += Float(-150, 250);
+        to.m_Screen = OnScreen(to.m_Screen);
         to.m_Name = "flick";
         Drag(finger, from, to, Int(2, 5), false);
     } else if (kind < 63) {
@@ -333,6 +341,7 @@ void SoakDriver::Gesture() {
         const Point from = RandomScreenPoint();
         Point to = from;
         to.m_Screen.x += Float(-900, 900);
+        to.m_Screen = OnScreen(to.m_Screen);
         to.m_Name = "swipe";
         Drag(finger, from, to, Int(3, 30), false);
     } else if (kind < 73) {

@@ -61,6 +61,7 @@ private:
     int FreeFinger();
     std::optional<std::vector<SoakFault>> Check();
 
+    glm::vec2 OnScreen(glm::vec2 p) const;
     Point RandomScreenPoint();
     std::optional<Point> RandomProp();
     std::optional<Point> RandomButton();
