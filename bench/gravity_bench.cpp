@@ -181,4 +181,23 @@ void BM_GravityFallRays(benchmark::State& state) {
 }
 BENCHMARK(BM_GravityFallRays)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kNanosecond);
 
+// The same for props at rest: each ray starts on the surface it stands on (a release where it lies,
+// the checks a slide makes each frame).
+void BM_GravityFallRaysAtRest(benchmark::State& state) {
+    BusyFloor f;
+    f.Lift();
+    f.ReleaseAll();
+    f.Settle();
+    size_t k = 0;
+    for (auto _ : state) {
+        const GroundHits hits = GravityManager::CastGroundRays(*f.props[k], glm::vec3(0));
+        float d = 0;
+        glm::vec2 target(0);
+        benchmark::DoNotOptimize(&GravityManager::CalcDistanceAndTarget(hits, d, target));
+        k = (k + 1) % f.props.size();
+    }
+    state.counters["rays"] = 3;
+}
+BENCHMARK(BM_GravityFallRaysAtRest)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kNanosecond);
+
 } // namespace

@@ -2,9 +2,12 @@
 // state dumps and screenshots.
 #include <SDL.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -12,7 +15,9 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/platform/deployment.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/scenario.h"
 #include "engine/platform/sdl_input.h"
@@ -27,6 +32,7 @@
 #include "engine/ui/ui_module.h"
 
 using namespace engine;
+using nlohmann::json;
 
 namespace {
 
@@ -40,20 +46,39 @@ struct Options {
     bool headless = false;
     std::string scene;
     std::string script;
-    int frames = 0;
+    long frames = 0;
     std::string dumpState;
     std::string screenshot;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
     std::string dataFolder;
+    std::string settings;
+    std::optional<WallTime> now;
+    std::optional<uint32_t> seed;
+    struct Recorded {
+        std::string object, field;
+    };
+    std::vector<Recorded> records;
 };
+
+/// A whole number from lo to hi, digits only (no sign games, no "12abc").
+template <class T> bool ParseWhole(const char* text, T lo, T hi, T& out) {
+    const char* end = text + std::strlen(text);
+    T v{};
+    auto [p, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || p != end || p == text || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: kivo [--scene NAME] [--fullscreen] [--size WxH]\n"
+                 "usage: kivo [--scene NAME] [--fullscreen] [--size WxH] [--server URL]\n"
                  "       kivo --headless [--scene NAME] [--script FILE] [--frames N]\n"
-                 "            [--dump-state OUT.json] [--screenshot OUT.png] [--size WxH] [--data DIR]\n");
+                 "            [--dump-state OUT.json] [--screenshot OUT.png] [--size WxH] [--data DIR]\n"
+                 "            [--settings FILE.json] [--now 2026-12-24T10:00:00Z] [--seed N]\n"
+                 "            [--record PATH:FIELD]... [--server URL]\n");
 }
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -76,9 +101,43 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.scene = v;
         else if (a == "--script" && (v = next("a script file")))
             o.script = v;
-        else if (a == "--frames" && (v = next("a frame count")))
-            o.frames = std::atoi(v);
-        else if (a == "--dump-state" && (v = next("an output file")))
+        else if (a == "--frames" && (v = next("a frame count"))) {
+            if (!ParseWhole(v, 0L, kMaxScenarioFrames, o.frames)) {
+                std::fprintf(stderr, "kivo: --frames takes a whole number from 0 to %ld\n",
+                             kMaxScenarioFrames);
+                return std::nullopt;
+            }
+        } else if (a == "--settings" && (v = next("a settings file")))
+            o.settings = v;
+        else if (a == "--now" && (v = next("a UTC time"))) {
+            o.now = ParseUtcTime(v);
+            if (!o.now) {
+                std::fprintf(stderr, "kivo: --now takes a UTC time such as 2026-12-24T10:00:00Z, got %s\n",
+                             v);
+                return std::nullopt;
+            }
+        } else if (a == "--seed" && (v = next("a number"))) {
+            uint32_t seed = 0;
+            if (!ParseWhole(v, uint32_t(0), UINT32_MAX, seed)) {
+                std::fprintf(stderr, "kivo: --seed takes a whole number from 0 to %u\n", UINT32_MAX);
+                return std::nullopt;
+            }
+            o.seed = seed;
+        } else if (a == "--record" && (v = next("PATH:FIELD"))) {
+            // Object paths hold no ':'; the last one splits path from field.
+            std::string_view pf = v;
+            const size_t colon = pf.rfind(':');
+            if (colon == std::string_view::npos || colon == 0 || colon + 1 == pf.size()) {
+                std::fprintf(stderr, "kivo: --record takes PATH:FIELD, e.g. House/Ball:position.y\n");
+                return std::nullopt;
+            }
+            o.records.push_back({std::string(pf.substr(0, colon)), std::string(pf.substr(colon + 1))});
+        } else if (a == "--server" && (v = next("a URL"))) {
+            if (auto err = SetServerBase(v)) {
+                std::fprintf(stderr, "kivo: --server: %s\n", err->c_str());
+                return std::nullopt;
+            }
+        } else if (a == "--dump-state" && (v = next("an output file")))
             o.dumpState = v;
         else if (a == "--screenshot" && (v = next("an output file")))
             o.screenshot = v;
@@ -98,8 +157,11 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (!o.headless && (!o.script.empty() || !o.dumpState.empty() || !o.screenshot.empty() || o.frames)) {
-        std::fprintf(stderr, "kivo: --script, --frames, --dump-state and --screenshot need --headless\n");
+    if (!o.headless && (!o.script.empty() || !o.dumpState.empty() || !o.screenshot.empty() || o.frames ||
+                        !o.settings.empty() || o.now || o.seed || !o.records.empty())) {
+        std::fprintf(stderr,
+                     "kivo: --script, --frames, --dump-state, --screenshot, --settings, --now, --seed and "
+                     "--record need --headless\n");
         return std::nullopt;
     }
     return o;
@@ -120,8 +182,17 @@ int RunHeadless(const Options& o) {
     ho.screenHeight = o.height;
     ho.dataFolder = o.dataFolder;
     ho.echoLog = true;
+    ho.now = o.now;
+    ho.seed = o.seed;
     HeadlessRuntime rt(ho);
     World& w = rt.GetWorld();
+    if (!o.settings.empty()) {
+        // Before the scene loads, so its components read the seeded values from their first frame.
+        if (auto err = SeedSettingsFile(o.settings)) {
+            std::fprintf(stderr, "kivo: %s\n", err->c_str());
+            return 1;
+        }
+    }
     AudioModule::Of(w); // the null device keeps every clock
 
     std::unique_ptr<GfxDevice> gfx;
@@ -158,19 +229,23 @@ int RunHeadless(const Options& o) {
     host.objectState = [](SceneObject& obj) { return DumpObject(obj); };
 
     int status = 0;
+    ScenarioRunner runner(rt, host);
+    for (const auto& rec : o.records)
+        runner.AddRecord(rec.object, rec.field);
     if (!o.script.empty()) {
-        ScenarioRunner runner(rt, host);
         ScenarioResult r = runner.RunFile(o.script);
         if (!r.ok) {
-            std::fprintf(stderr, "kivo: script %s failed at %s\n", o.script.c_str(), r.error.c_str());
+            std::fprintf(stderr, "kivo: %s\n", r.error.c_str());
             status = 1;
         }
     }
-    if (status == 0) rt.StepFrames(o.frames);
+    if (status == 0) runner.RunFrames(o.frames);
 
     if (!o.dumpState.empty()) {
         std::ofstream out(o.dumpState);
-        out << DumpState(w).dump(1) << "\n";
+        json state = DumpState(w);
+        state["records"] = runner.Records();
+        out << state.dump(1) << "\n";
         if (!out) {
             std::fprintf(stderr, "kivo: could not write %s\n", o.dumpState.c_str());
             status = status ? status : 1;
@@ -188,14 +263,14 @@ int RunHeadless(const Options& o) {
 
 int RunWindowed(const Options& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "kivo: no display available (%s); use --headless for scripted runs\n", SDL_GetError());
+        std::fprintf(stderr, "kivo: no display available (%s); use --headless for scripted runs\n",
+                     SDL_GetError());
         return 2;
     }
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    SDL_Window* win = SDL_CreateWindow("Kivo House", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                       o.height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                           (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    SDL_Window* win = SDL_CreateWindow(
+        "Kivo House", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!win) {
         std::fprintf(stderr, "kivo: no window could be opened (%s); use --headless for scripted runs\n",
                      SDL_GetError());
@@ -218,7 +293,8 @@ int RunWindowed(const Options& o) {
         input.SetScreenSize(w, size.x, size.y);
 
         if (!LoadStartScene(w, o.scene)) {
-            std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n", o.scene.c_str());
+            std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n",
+                         o.scene.c_str());
             status = 1;
         }
         bool fullscreen = o.fullscreen;

@@ -1,134 +1,13 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
-#include <thread>
-
 #include "engine/net/http.h"
-#include "support/headless_fixture.h"
-#include "support/loopback_server.h"
+#include "http_fixture.h"
 
 using namespace engine;
-namespace fs = std::filesystem;
-
-namespace {
-
-using loopback::SeenRequest;
-
-/// The routes these tests talk to; "/slow" answers only once released.
-class HttpTestServer : public loopback::Server {
-public:
-    explicit HttpTestServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
-        : Server(std::move(server)) {
-        auto record = [this](const httplib::Request& q) { Record(q); };
-        Routes().Get("/hello", [record](const httplib::Request& q, httplib::Response& r) {
-            record(q);
-            r.set_header("X-Greeting", "hi");
-            r.set_content(std::string("hello\0\xff world", 13), "application/octet-stream");
-        });
-        Routes().Get(R"(/echo/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
-            r.set_content("echo " + std::string(q.matches[1]), "text/plain");
-        });
-        Routes().Get(R"(/status/(\d+))", [](const httplib::Request& q, httplib::Response& r) {
-            r.status = std::stoi(q.matches[1]);
-            r.set_content("body of " + std::string(q.matches[1]), "text/plain");
-        });
-        Routes().Get("/redirect",
-                     [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
-        Routes().Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
-            r.set_redirect("file:///etc/hostname");
-        });
-        Routes().Get("/chunked", [](const httplib::Request&, httplib::Response& r) {
-            r.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
-                sink.write("0123456789abcdef0123456789abcdef", 32);
-                sink.done();
-                return true;
-            });
-        });
-        Routes().Post(R"(/post.*)", [record](const httplib::Request& q, httplib::Response& r) {
-            record(q);
-            r.set_content("got it", "text/plain");
-        });
-        Routes().Get("/slow", [this](const httplib::Request&, httplib::Response& r) {
-            Hold(std::chrono::seconds(5));
-            r.set_content("slow answer", "text/plain");
-        });
-        Start();
-    }
-    void ReleaseSlow() { ReleaseHeld(); }
-    int SlowHits() { return HeldTotal(); }
-};
-
-class Client : public Component {};
-
-// A slow request with a callback counter and a routine awaiting it.
-struct WatchedRequest {
-    int calls = 0;
-    int64_t resumed = -1;
-    std::string body;
-    HttpRequest r;
-};
-
-class HttpTest : public HeadlessTest {
-protected:
-    /// Sends a slow request owned by `owner`, counting its callbacks in `w` and awaited by a routine
-    /// of the owner that writes `w.resumed` and `w.body`; returns once the server has it in hand.
-    void SendSlowWatched(Component* owner, WatchedRequest& w);
-
-    void TearDown() override {
-        // The world first: closing curl's connections lets the server's threads end at once.
-        m_Server.ReleaseSlow();
-        HeadlessTest::TearDown();
-    }
-
-    HttpModule& Http() { return HttpModule::Of(W()); }
-
-    /// Steps frames until `cond` holds. The wall-clock bound only keeps a broken build from hanging.
-    bool StepUntil(const std::function<bool()>& cond) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            Frames(1);
-            if (cond()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-    bool Finish(const HttpRequest& r) {
-        return StepUntil([&] { return r.IsDone(); });
-    }
-    /// Lets the network and the frames run a while with nothing expected to change.
-    void Idle(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    HttpTestServer m_Server;
-};
-
-bool ContainsNoCase(std::string hay, std::string needle) {
-    auto lower = [](std::string& s) { std::transform(s.begin(), s.end(), s.begin(), ::tolower); };
-    lower(hay);
-    lower(needle);
-    return hay.find(needle) != std::string::npos;
-}
-
-std::string Header(const httplib::Headers& h, const std::string& name) {
-    auto it = h.find(name);
-    return it == h.end() ? "" : it->second;
-}
-
-} // namespace
+using namespace kivo_http_test;
 
 TEST_F(HttpTest, GetReportsStatusBodyBytesAndHeaders) {
     int calls = 0;

@@ -90,8 +90,11 @@ TEST_F(PhysicsTest, CameraRayPicksTheColliderNearestTheCamera) {
     front->SetLayer(5);
     back->SetLayer(6);
     EXPECT_EQ(Physics2D::GetRayIntersection(camera, forward, kInfinity, 1u << 5).Object(), front);
-    // Equal depth: the earlier made collider wins.
+    // Equal depth: the one that came to that depth last wins (it is the one drawn on top).
     front->SetPosition({0.5f, 0, 0});
+    EXPECT_EQ(Physics2D::GetRayIntersection(camera, forward).Object(), front);
+    back->SetPosition({0, 0, 0.5f});
+    back->SetPosition({0, 0, 0});
     EXPECT_EQ(Physics2D::GetRayIntersection(camera, forward).Object(), back);
 
     std::vector<RaycastHit2D> all = Physics2D::GetRayIntersectionAll(camera, forward);

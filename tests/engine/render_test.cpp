@@ -1,5 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_module.h"
 
@@ -7,10 +9,12 @@
 
 #include "support/draw_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/temp_assets_fixture.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace engine {
 namespace {
@@ -226,6 +230,58 @@ TEST_F(RenderTest, NearerCoversFartherThenSortingOrderThenRenderQueue) {
         blue->GetMaterial()->SetRenderQueue(c.queueBlue);
         Draw();
         EXPECT_TRUE(Near(AtWorld(*cam, {0, 0, 0}), c.seen));
+    }
+}
+
+// Two boxes at one depth, red (a child) made first: what is drawn on top must be what a touch ray finds.
+TEST_F(RenderTest, OnADepthTieTheOneDrawnOnTopIsTheOneTheCameraRayPicks) {
+    struct Case {
+        const char* what;
+        float blueZ;
+        std::function<void(SceneObject& red, SceneObject& redParent)> after;
+        SDL_Color seen;
+    };
+    const Case cases[] = {
+        {"both made at the tie: made last on top", 0, [](SceneObject&, SceneObject&) {}, kBlue},
+        {"red came back to the tie last", 0,
+         [](SceneObject& red, SceneObject&) {
+             red.SetPosition({0, 0, 1});
+             red.SetPosition({0, 0, 0});
+         },
+         kRed},
+        {"red's parent brought it to the tie last", 1,
+         [](SceneObject&, SceneObject& parent) {
+             parent.SetPosition({0, 0, 1});
+         },
+         kRed},
+        {"a sideways move keeps its place", 0,
+         [](SceneObject& red, SceneObject&) {
+             red.SetPosition({0.1f, 0, 0});
+         },
+         kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_World = std::make_unique<World>();
+        m_World->MakeCurrent();
+        m_World->GetInput().screenWidth = kW;
+        m_World->GetInput().screenHeight = kH;
+        m_Module = &RenderModule::Of(*m_World);
+        m_Module->SetDevice(m_Device.get());
+        Camera* cam = MakeCamera();
+        SceneObject* redParent = m_World->CreateObject("RedParent");
+        SceneObject* red = MakeSprite(Solid(kRed), {0, 0, 0}, "Red")->Owner();
+        red->SetParent(redParent);
+        SceneObject* blue = MakeSprite(Solid(kBlue), {0, 0, c.blueZ}, "Blue")->Owner();
+        for (SceneObject* o : {red, blue})
+            o->AddComponent<BoxCollider2D>()->SetSize({2, 2});
+        c.after(*red, *redParent);
+        ASSERT_EQ(red->Position().z, blue->Position().z);
+        Draw();
+        EXPECT_TRUE(Near(AtWorld(*cam, {0, 0, c.blueZ}), c.seen));
+        const SceneObject* picked =
+            Physics2D::GetRayIntersection(cam->Owner()->Position(), {0, 0, 1}).Object();
+        EXPECT_EQ(picked, c.seen.r == 255 ? red : blue);
     }
 }
 
@@ -459,20 +515,16 @@ class RenderAssetTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        m_Root = MakeScratchDir("kivo-render-assets");
+        m_Assets.emplace("kivo-render-assets");
+        m_Root = m_Assets->Dir();
         std::filesystem::create_directories(m_Root / "art" / "test");
-        m_Roots = AssetDatabase::Roots();
-        AssetDatabase::SetRoots({m_Root.string()});
-        AssetDatabase::ClearCache();
     }
     void TearDown() override {
-        AssetDatabase::SetRoots(m_Roots);
-        AssetDatabase::ClearCache();
-        std::filesystem::remove_all(m_Root);
+        m_Assets.reset();
         RenderTest::TearDown();
     }
+    std::optional<ScratchAssetRoot> m_Assets;
     std::filesystem::path m_Root;
-    std::vector<std::string> m_Roots;
 };
 
 TEST_F(RenderAssetTest, MissingOrBrokenPngIsMagentaWithOneWarningNamingTheFile) {

@@ -202,10 +202,13 @@ TEST(SynthPreset, BadPresetNamesTheField) {
 }
 
 TEST(SynthPreset, BrokenFileNamesTheFile) {
-    for (const char* text : {"{\"sounds\": {", "[]", "{\"sound\": {}}"}) {
+    const std::string deep = "{\"sounds\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string text :
+         {std::string("{\"sounds\": {"), std::string("[]"), std::string("{\"sound\": {}}"),
+          std::string("{\"sounds\": {\"S\": {\"gain\": 1e400}}}"), deep}) {
         try {
             synth::ParsePresets(text, "broken.json");
-            ADD_FAILURE() << "accepted " << text;
+            ADD_FAILURE() << "accepted " << text.substr(0, 40);
         } catch (const synth::PresetError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("broken.json: ", 0), 0u) << e.what();
         }

@@ -78,6 +78,33 @@ TEST_F(UrlOpenerTest, EverythingElseIsRefusedNamingOnlyTheScheme) {
     EXPECT_TRUE(opener.Opened().empty());
 }
 
+TEST_F(UrlOpenerTest, LinksThatReadTwoWaysOrCannotBeVisitedAreRefused) {
+    const Refused cases[] = {
+        // A browser visits evil.example here; a lax reader took good.example for the host.
+        {"https://evil.example\\@good.example/", "a backslash at byte 20", "good.example"},
+        {"https://evil.example\\.good.example/", "a backslash", "good.example"},
+        {"https://a@evil.example@good.example/", "more than one '@'", "good.example"},
+        {"http://[]/", "a malformed IPv6 address", ""},
+        {"http://example.com:99999999/?token=s3cr3t", "a port that is not 1 to 65535", "s3cr3t"},
+        {"https://example.com/a|b?token=s3cr3t", "a '|' at byte 21", "s3cr3t"},
+    };
+    RecordingUrlOpener opener;
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.url);
+        LogCapture::Clear();
+        EXPECT_FALSE(opener.Open(c.url));
+        EXPECT_FALSE(IsWebUrl(c.url));
+        ASSERT_EQ(LogCapture::Lines().size(), 1u);
+        const LogLine& line = LogCapture::Lines()[0];
+        EXPECT_EQ(line.level, LogLevel::Warning);
+        EXPECT_NE(line.text.find(c.logged), std::string::npos) << line.text;
+        if (!c.secret.empty()) {
+            EXPECT_EQ(line.text.find(c.secret), std::string::npos) << line.text;
+        }
+    }
+    EXPECT_TRUE(opener.Opened().empty());
+}
+
 TEST_F(UrlOpenerTest, TheLogOfAnOpenedLinkKeepsItsPathAndPasswordOut) {
     RecordingUrlOpener opener;
     ASSERT_TRUE(opener.Open("https://kid:hunter2@shop.example.com:444/buy?card=4111#pay"));

@@ -6,7 +6,8 @@ scripts that drive them (tests/scenarios/*.json, tools/scene/screenshots.json).
     build/kivo --headless --scene Game --script tools/scene/screenshots.json   # from the repo root:
                                                  # docs/screenshots/*.png (1280x720)
 
-Standard library only. The generated files are committed: the game never runs this script.
+Standard library only, plus the floor pictures' own tables (assets/art/_make/house.py: where the wall
+shelves are drawn). The generated files are committed: the game never runs this script.
 
 World scale: a floor is the rectangle x -18..18, y 7.5f..7.5f+7 (floor f = 0..3); its boards' top is
 0.6 above the bottom. Art is 100 px per world unit (sizes come from the SVGs); UI numbers are canvas
@@ -16,6 +17,7 @@ import json
 import math
 import os
 import re
+import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 ART = os.path.join(ROOT, 'assets', 'art')
@@ -37,6 +39,10 @@ CANVAS_W = CANVAS_H * SCREEN_W / SCREEN_H
 
 with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
     MANIFEST = json.load(f)
+
+# The floor pictures' own tables (where the wall shelves are drawn), so the ground follows the art.
+sys.path.insert(0, os.path.join(ART, '_make'))
+import house as house_art  # noqa: E402
 
 
 def svg_size(name):
@@ -474,6 +480,8 @@ def corner_pillars():
 
 
 def sound_prop(name, sprite_name, x, y, kind, clip, volume=0.9):
+    """A prop that answers a tap with its sound and a wobble you can see (its pivot is its bottom, so it
+    squashes onto what it stands on)."""
     w, h = world_size('props/' + sprite_name)
     return obj(name, [
         comp('SpriteRenderer', m_Sprite='props/' + sprite_name),
@@ -481,6 +489,7 @@ def sound_prop(name, sprite_name, x, y, kind, clip, volume=0.9):
         comp('BoxCollider2D', m_Size=[round(w * 1.2, 3), round(h * 1.2, 3)], m_Offset=[0, round(h / 2, 3)]),
         comp('ObjectBottom', m_Width=round(w, 3)),
         comp(kind),
+        comp('TapFeedback'),
     ], position=(x, y, 0))
 
 
@@ -528,6 +537,19 @@ def ground(path, name, x0, x1, y0, y1, layer=GROUND_LAYER):
                position=(0, 0, 0), layer=layer)
 
 
+def floor_art_point(x, y):
+    """Floor-local world point of a point of a floor picture (px from its top-left corner)."""
+    w, h = world_size('house/floor0_back')
+    return x / 100.0 - w / 2, h - y / 100.0
+
+
+def wall_board_top(f, name):
+    """Floor-local (left x, top, width) of a wall board of the floor picture."""
+    x, y, w = house_art.WALL_BOARDS[f][name]
+    x0, top = floor_art_point(x, y)
+    return x0, top, w / 100.0
+
+
 def floor_ground(f):
     path = 'House/Floor%d/Ground' % f
     parts = [ground(path, 'Boards', -FLOOR_W / 2, SHAFT_LEFT, 0.0, BOARDS)]
@@ -538,6 +560,9 @@ def floor_ground(f):
             label = '%s%d' % (name, i) + ('' if b == 0 else 'Board%d' % b)
             layer = SOFT_LAYER if name in SOFT_TOPS and b == 0 else GROUND_LAYER
             parts.append(ground(path, label, x - w * flat / 2, x + w * flat / 2, top - GROUND_BAND, top, layer))
+    for name, (x, y, w) in house_art.WALL_BOARDS[f].items():
+        x0, top = floor_art_point(x, y)
+        parts.append(ground(path, name, x0, x0 + w / 100.0, top - GROUND_BAND, top))
     if f == 0:
         # the belt on the shop counter is a step up
         w, surface = belt_size()
@@ -551,7 +576,6 @@ PROP_KINDS = {
     'book': ('GravityObject', 8, 9),        # PickWood, DropWood
     'block': ('GravityObject', 8, 9),
     'cushion': ('GravityObject', 76, 6),    # ClothesPick, DropClothes
-    'teddy': ('GravityObject', 76, 6),
     'teddy_lying': ('AngleDependingOnGround', 76, 6),   # sits up on hard ground, lies down on soft
     'plant': ('GravityObject', 14, 15),     # PickClay, DropClay
     'vase': ('GravityObject', 4, 5),        # PickGlass, DropGlass
@@ -561,33 +585,33 @@ PROP_KINDS = {
 }
 
 FLOOR = None   # on the boards
-# Per floor: (object name, sprite, kind, x, where: FLOOR or (furniture index, board)).
+# Per floor: (object name, sprite, kind, x, where: FLOOR or (furniture index, board)). Nothing starts
+# under a corner button of the GUI at 4:3 or 16:9 from either entry (camera x -6 or 6): those columns
+# are x -11.9..-9.4 and 0.1..2.6 up to 1.3 above the floor's bottom, and x -2.6..-0.1 and 9.4..11.9
+# up to 2.6.
 PROPS = {
-    0: [('BookRed', 'book_red', 'book', -8.0, FLOOR), ('ToyCar', 'toy_car', 'car', -2.2, FLOOR),
+    0: [('BookRed', 'book_red', 'book', -8.0, FLOOR), ('ToyCar', 'toy_car', 'car', -3.4, FLOOR),
         ('Tray', 'tray', 'tray', -4.2, (2, 0)), ('PotPlant', 'pot_plant', 'plant', -16.4, (0, 0)),
         ('Vase', 'vase', 'vase', 5.9, (4, 0)), ('BookBlue', 'book_blue', 'book', 5.6, (4, 2)),
         ('Block', 'block_yellow', 'block', 13.3, FLOOR)],
     1: [('Book', 'book_blue', 'book', -16.6, (0, 2)), ('PotPlant', 'pot_plant', 'plant', -12.8, FLOOR),
         ('Cushion', 'cushion', 'cushion', -7.3, (1, 0)), ('Teddy', 'teddy', 'teddy_lying', -5.8, (1, 0)),
-        ('Ball', 'ball', 'ball', -2.5, (2, 0)), ('ToyCar', 'toy_car', 'car', 3.5, FLOOR),
-        ('Vase', 'vase', 'vase', 10.2, (3, 0))],
+        ('Ball', 'ball', 'ball', -3.3, (2, 0)), ('ToyCar', 'toy_car', 'car', 3.5, FLOOR),
+        ('Vase', 'vase', 'vase', 9.0, (3, 0))],
     2: [('Cushion', 'cushion', 'cushion', -14.0, (0, 0)), ('Teddy', 'teddy', 'teddy_lying', -12.2, (0, 0)),
         ('Block', 'block_red', 'block', -8.4, FLOOR), ('PotPlant', 'pot_plant', 'plant', 4.4, FLOOR),
-        ('Ball', 'ball', 'ball', 6.0, FLOOR), ('ToyCar', 'toy_car', 'car', 12.0, FLOOR)],
+        ('Ball', 'ball', 'ball', 6.0, FLOOR), ('ToyCar', 'toy_car', 'car', 8.2, FLOOR)],
     3: [('BlockRed', 'block_red', 'block', -12.4, (0, 0)), ('BlockYellow', 'block_yellow', 'block', -11.7, (0, 0)),
-        ('BlockBlue', 'block_blue', 'block', -9.6, FLOOR), ('Ball', 'ball', 'ball', -8.4, FLOOR),
-        ('ToyCar', 'toy_car', 'car', -6.5, (1, 2)), ('Teddy', 'teddy', 'teddy', -6.6, (1, 0)),
+        ('BlockBlue', 'block_blue', 'block', -9.0, FLOOR), ('Ball', 'ball', 'ball', -8.1, FLOOR),
+        ('ToyCar', 'toy_car', 'car', -6.5, (1, 2)), ('Teddy', 'teddy', 'teddy_lying', -6.6, (1, 0)),
         ('PotPlant', 'pot_plant', 'plant', 12.6, FLOOR)],
 }
 
 
 # Props that change their pose on the ground: the vase tips over where it lands and stands up again
-# when picked; the floor-3 teddy flops back a little wherever it lands, except on soft ground (carried
-# to the sofa or the bed it sits up straight).
+# when picked. (Teddies take their pose from the ground beneath: see teddy_poses.)
 PROP_POSES = {
     (1, 'Vase'): [comp('RotateOnGround', m_Rotation=[0, 0, 90], m_RotateBack=True)],
-    (3, 'Teddy'): [comp('RotateOnGroundHockey', m_Rotation=[0, 0, 12], m_RotateBack=True,
-                        m_LayerMask=1 << SOFT_LAYER)],
 }
 def teddy_poses(w, h, below):
     """Ground poses of a teddy: sitting up on plain ground; on a sofa or a bed it lies down on its side
@@ -597,6 +621,12 @@ def teddy_poses(w, h, below):
     lying = dict(m_Angle=[0, 0, 90], m_GroundCenter=[round(-(h - below) / 2, 4), round(-w / 2, 4), 0],
                  m_GroundWidth=round(h * 0.8, 3))
     return [dict(m_Mask=1 << GROUND_LAYER, **upright), dict(m_Mask=1 << SOFT_LAYER, **lying)]
+
+
+# The tray's take area, from its carrying surface: the whole tray, from a little below the surface (what
+# is put right on it) to this far above it (what is let go over it).
+TRAY_TAKE_WIDTH = 1.05        # share of the tray's picture width
+TRAY_TAKE_ABOVE, TRAY_TAKE_BELOW = 0.9, 0.15
 
 
 def rest_height(f, where):
@@ -630,12 +660,15 @@ def prop(name, sprite_name, kind, x, y, poses=(), soft=False):
     comps += list(poses)
     children = []
     if kind == 'tray':
-        # what is let go over the tray rides on it
+        # What is let go on the tray or a little above it rides on it. The holder sits on the carrying
+        # surface, so the reach of its take (1 unit) counts from there; its area is the tray's width
+        # and a hand's breadth above it.
+        surface = round(h * 0.87 - below, 3)
         children.append(obj('Holder', [
-            comp('BoxCollider2D', m_Size=[round(w * 0.85, 3), 0.6], m_Offset=[0, round(0.55 - below, 4)],
-                 m_IsTrigger=True),
-            comp('HoldingObject', m_OffsetY=round(h * 0.87 - below, 3), m_Width=round(w * 0.85, 3)),
-        ]))
+            comp('BoxCollider2D', m_Size=[round(w * TRAY_TAKE_WIDTH, 3), TRAY_TAKE_ABOVE + TRAY_TAKE_BELOW],
+                 m_Offset=[0, round((TRAY_TAKE_ABOVE - TRAY_TAKE_BELOW) / 2, 4)], m_IsTrigger=True),
+            comp('HoldingObject', m_OffsetY=0, m_Width=round(w * 0.85, 3)),
+        ], position=(0, surface, 0)))
     return obj(name, comps, children, position=(x, y - bottom['m_Center'][1], 0), rotation=rotation)
 
 
@@ -647,6 +680,12 @@ def floor_props(f):
 
 BELT_X, BELT_SCALE = 10.1, 0.75
 BELT_SURFACE = 56.0 / 60.0   # the belt's top in its picture
+# The push zone is a thin band along the belt's top: it catches what lies on the belt and nothing that
+# rests above it (the shop's lower wall shelf is only 0.46 higher).
+BELT_ZONE_BELOW, BELT_ZONE_ABOVE = 0.05, 0.2
+# It ends this far short of the belt's left end, so that what the belt carries stops while it is still
+# on the belt (for things up to twice as wide) instead of being pushed out over the edge.
+BELT_END_STOP = 0.5
 
 
 def belt_size():
@@ -657,8 +696,11 @@ def belt_size():
 def conveyor_belt():
     """The shop's checkout belt, standing on the counter: what lies on it is carried to the left."""
     w, surface = belt_size()
+    zone_w, zone_h = w - BELT_END_STOP, BELT_ZONE_BELOW + BELT_ZONE_ABOVE
     return obj('ConveyorBelt', [
-        comp('BoxCollider2D', m_Size=[round(w, 3), 0.6], m_Offset=[0, round(surface + 0.3, 3)], m_IsTrigger=True),
+        comp('BoxCollider2D', m_Size=[round(zone_w, 3), round(zone_h, 3)],
+             m_Offset=[round(BELT_END_STOP / 2, 3), round(surface - BELT_ZONE_BELOW + zone_h / 2, 3)],
+             m_IsTrigger=True),
         comp('TriggerDrag', m_Direction=-1),
     ], [
         sprite('props/conveyor_belt', (0, round(world_size('props/conveyor_belt')[1] * BELT_SCALE *
@@ -675,7 +717,7 @@ def floor_root(f):
         fy0, fy1 = FLOOR_H - 2.44, FLOOR_H - 0.84
         extra += cupboard('CupboardLeft', -17.0, -15.3, fy0, fy1, True, '#c7e9cc')
         extra += cupboard('CupboardRight', -15.3, -13.6, fy0, fy1, False, '#c7e9cc')
-        props.append(sound_prop('Bell', 'bell', 11.7, 1.7, 'SoundObject', 'Bell'))
+        props.append(sound_prop('Bell', 'bell', 12.3, top_of(0, 5), 'SoundObject', 'Bell'))
     if f == 2:
         props.append(sound_prop('SqueakyDuck', 'squeaky_duck', 1.7, 1.32, 'SoundDownObject', 'SqueakyToy'))
     props += floor_props(f)
@@ -1148,6 +1190,9 @@ def scenario_house():
 
 
 INERTABLE_STOP = 0.0101    # InertableObject::kSlideStop, and a hair
+# A picked-up prop hangs this far above the point it was held by: 0.2 at once, 0.2 more as the pick
+# tween runs.
+PICK_LIFT = 0.4
 PX_PER_UNIT = SCREEN_H / (2 * CAMERA_SIZE)
 
 
@@ -1276,13 +1321,19 @@ def scenario_carry():
     w, surface = belt_size()
     belt_top = top_of(0, 5) + surface
     drop_x = BELT_X + w / 2 - 0.4
+    # let go just above the belt, under the shop's lower wall shelf (which would take it otherwise)
     steps += [{'log': 'a book onto the belt'},
               drag_prop(world_to_screen(blue_x, top_of(0, *blue_on) + book_h / 2, cam_x, cam_y),
-                        world_to_screen(drop_x, belt_top + 0.8, cam_x, cam_y)),
+                        world_to_screen(drop_x, belt_top + 0.2 + book_h / 2 - PICK_LIFT, cam_x, cam_y)),
               until(blue, 'position.y', belt_top, 3, tolerance=0.02),
               until('House/Floor0/ConveyorBelt', 'components.TriggerDrag.m_Source', None, 1, notEquals=None),
               until(blue, 'position.x', None, 2, below=drop_x - 0.5),
-              until('House/Floor0/ConveyorBelt', 'components.TriggerDrag.m_Source', None, 6, null=True)]
+              until('House/Floor0/ConveyorBelt', 'components.TriggerDrag.m_Source', None, 6, null=True),
+              {'log': 'it stops at the end of the belt, still lying on it'},
+              expect(blue, 'position.y', belt_top, tolerance=0.02),
+              expect(blue, 'position.x', None, above=BELT_X - w / 2),
+              {'wait': 0.5},
+              expect(blue, 'position.y', belt_top, tolerance=0.02)]
     return steps
 
 
@@ -1309,6 +1360,104 @@ def scenario_bedroom():
                'seconds': 0.8},
               until(teddy, 'components.AngleDependingOnGround.m_IsFalling', False, 3),
               until(teddy, 'rotation.z', 90, 1, tolerance=0.5)]
+    return steps
+
+
+def from_prop(path, sprite_name, share=0.5):
+    """A drag's start on a prop standing on its bottom edge, `share` of its height up."""
+    _, h = world_size('props/' + sprite_name)
+    return {'object': path, 'offset': [0, round(h * share * PX_PER_UNIT, 1)]}
+
+
+def rests_on(path, y, x=None, seconds=3):
+    """Waits for the prop to land, then checks it lies at height y (and near x) and stays there."""
+    steps = [until(path, 'components.GravityObject.m_IsFalling', False, seconds),
+             expect(path, 'position.y', y, tolerance=0.02)]
+    if x is not None:
+        steps.append(expect(path, 'position.x', x, tolerance=0.6))
+    return steps + [{'wait': 1.0}, expect(path, 'position.y', y, tolerance=0.02)]
+
+
+def scenario_places():
+    """Where things rest and what a tap shows: wall shelves hold what is put on them (and the belt does not
+    push it off the shop's lower one), the tray takes a book let go a little above it, the floor-3 teddy
+    sits upright on the boards, and the bell and the duck wobble back exactly to rest; a swipe that starts
+    on the duck moves the view."""
+    steps = to_level_select()
+
+    # floor 0 from the right: the shop
+    steps += enter_floor('Floor1a', 0, True, 'level select: floor 0, right')
+    cam_x, cam_y = 6, camera_height(0)
+    props = 'House/Floor0/Props/'
+    x0, shelf_top, shelf_w = wall_board_top(0, 'ShopShelfLow')
+    vase_x = x0 + shelf_w * 0.2
+    steps += [{'log': 'the vase onto the shop\'s lower wall shelf: it stays, the belt under it does not push it'},
+              drag_prop(from_prop(props + 'Vase', 'vase'), world_to_screen(vase_x, shelf_top + 0.9, cam_x, cam_y))]
+    steps += rests_on(props + 'Vase', shelf_top, vase_x)
+    steps += [{'wait': 1.0}, expect(props + 'Vase', 'position.x', vase_x, tolerance=0.6),
+              expect('House/Floor0/ConveyorBelt', 'components.TriggerDrag.m_DraggingObjects', [])]
+    bell = props + 'Bell'
+    steps += [{'log': 'the bell wobbles when tapped and comes back to rest'}]
+    steps += press(bell, 2)
+    steps += [{'frames': 6}, expect(bell, 'scale.x', None, notEquals=1),
+              {'wait': 1.0}, expect(bell, 'scale.x', 1, tolerance=1e-6), expect(bell, 'scale.y', 1, tolerance=1e-6)]
+    steps += tap(house_point('Home'), 'home')
+    steps += [until('Menu', 'active', True, 3), {'wait': 0.5}]
+
+    # floor 0 from the left: the cafe tray
+    steps += enter_floor('Floor1', 0, False, 'level select: floor 0, left')
+    cam_x = -6
+    _, tray_sprite, _, tray_x, tray_on = prop_spec(0, 'Tray')
+    _, tray_h = world_size('props/' + tray_sprite)
+    surface = top_of(0, *tray_on) + round(tray_h * 0.87, 3)
+    # held by its middle: let go, the book's bottom is three quarters of a unit over the tray
+    _, book_h = world_size('props/book_red')
+    steps += [{'log': 'a book let go a little above the tray is taken'},
+              drag_prop(from_prop(props + 'BookRed', 'book_red'),
+                        world_to_screen(tray_x + 0.3, surface + 0.75 + book_h / 2 - PICK_LIFT, cam_x, cam_y)),
+              until(props + 'Tray/Holder/BookRed', 'position.y', surface, 3, tolerance=0.02, mayBeMissing=True)]
+    steps += tap(house_point('Home'), 'home')
+    steps += [until('Menu', 'active', True, 3), {'wait': 0.5}]
+
+    # floor 2 from the right: the bathroom shelf and the duck
+    steps += enter_floor('Floor3a', 2, True, 'level select: floor 2, right')
+    cam_x, cam_y = 6, camera_height(2)
+    props = 'House/Floor2/Props/'
+    x0, shelf_top, shelf_w = wall_board_top(2, 'BathroomShelf')
+    plant_x = x0 + shelf_w / 2
+    steps += [{'log': 'the plant onto the bathroom shelf'},
+              drag_prop(from_prop(props + 'PotPlant', 'pot_plant'),
+                        world_to_screen(plant_x, floor_y(2) + shelf_top + 1.0, cam_x, cam_y))]
+    steps += rests_on(props + 'PotPlant', floor_y(2) + shelf_top, plant_x)
+    duck = props + 'SqueakyDuck'
+    steps += [{'log': 'a swipe that starts on the duck moves the view, and the duck wobbles'},
+              {'drag': {'from': {'object': duck, 'offset': [0, 25]}, 'to': {'object': duck, 'offset': [-500, 25]}},
+               'seconds': 0.5},
+              expect(CAMERA, 'position.x', None, above=7),
+              {'wait': 1.0}, expect(duck, 'scale.x', 1, tolerance=1e-6), expect(duck, 'scale.y', 1, tolerance=1e-6)]
+    steps += tap(house_point('Home'), 'home')
+    steps += [until('Menu', 'active', True, 3), {'wait': 0.5}]
+
+    # floor 2 from the left: the bedroom shelf
+    steps += enter_floor('Floor3', 2, False, 'level select: floor 2, left')
+    cam_x = -6
+    x0, shelf_top, shelf_w = wall_board_top(2, 'BedroomShelf')
+    block_x = x0 + shelf_w * 0.7
+    steps += [{'log': 'the block onto the bedroom shelf'},
+              drag_prop(from_prop(props + 'Block', 'block_red'), world_to_screen(block_x, floor_y(2) + shelf_top + 0.8, cam_x, cam_y))]
+    steps += rests_on(props + 'Block', floor_y(2) + shelf_top, block_x)
+    steps += tap(house_point('Home'), 'home')
+    steps += [until('Menu', 'active', True, 3), {'wait': 0.5}]
+
+    # floor 3 from the left: the teddy
+    steps += enter_floor('Floor4', 3, False, 'level select: floor 3, left')
+    cam_x, cam_y = -6, camera_height(3)
+    teddy = 'House/Floor3/Props/Teddy'
+    steps += [{'log': 'the teddy from the shelf onto the boards: it sits upright'},
+              drag_prop(from_prop(teddy, 'teddy'), world_to_screen(-3.8, floor_y(3) + BOARDS + 1.2, cam_x, cam_y)),
+              until(teddy, 'components.AngleDependingOnGround.m_IsFalling', False, 3),
+              expect(teddy, 'position.y', floor_y(3) + BOARDS, tolerance=0.02),
+              {'wait': 1.0}, expect(teddy, 'rotation.z', 0, tolerance=0.5)]
     return steps
 
 
@@ -1366,7 +1515,8 @@ def main():
     header = 'Generated by tools/scene/build_scenes.py from the scene layout; screen %dx%d.' % (SCREEN_W, SCREEN_H)
     for name, fn in (('menu_tour', scenario_tour), ('menu_back', scenario_back), ('menu_floors', scenario_floors),
                      ('house_elevator', scenario_house), ('house_props', scenario_props),
-                     ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom)):
+                     ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
+                     ('house_places', scenario_places)):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
     write('tools/scene/screenshots.json', screenshot_script())
 

@@ -2,6 +2,8 @@
 // typo never silently falls back to a default.
 #include "synth_core.h"
 
+#include "engine/core/json_read.h"
+
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -368,11 +370,8 @@ std::vector<Note> ParseNotes(const std::string& text) {
 
 std::vector<Sound> ParsePresets(const std::string& text, const std::string& fileName) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw PresetError(fileName + ": not valid JSON: " + e.what());
-    }
+    std::string error;
+    if (!engine::ReadJson(text, doc, error)) throw PresetError(fileName + ": not valid JSON: " + error);
     if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object())
         throw PresetError(fileName + ": field \"sounds\": expected an object of sounds by name");
     for (const auto& [key, value] : doc.items())

@@ -329,6 +329,18 @@ def skirting(x0, x1, tint):
 
 # ---------------------------------------------------------------- floors
 
+# Boards on the walls that a child can put things on: per floor, name -> (left x, top y, width) in floor
+# px. The scene builder makes each of them ground, so what is let go over one stays there.
+WALL_BOARDS = {
+    0: {'CupboardLedge': (88, 236, 364), 'CafeShelf': (1900, 330, 170), 'ShopShelfTop': (2660, 260, 440),
+        'ShopShelfLow': (2660, 410, 440)},
+    1: {'Mantel': (620, 404, 340)},
+    2: {'BedroomShelf': (590, 330, 210), 'HatShelf': (1250, 120, 300), 'BathroomShelf': (1980, 360, 190),
+        'SalonShelf': (2500, 440, 520)},
+    3: {},
+}
+
+
 ROOMS = {
     0: [('kitchen', 0, 1100, WALL_GREEN, 'tiles'), ('cafe', 1100, 2150, WALL_CREAM, 'stripes'), ('shop', 2150, 3200, WALL_BLUE, 'dots')],
     1: [('living room', 0, 2000, WALL_CREAM, 'diamonds'), ('ice-cream parlour', 2000, 3200, WALL_PINK, 'candy')],
@@ -354,7 +366,7 @@ def decor(n, defs):
             b.append(rect(x, 84, 170, 160, 12, light(GREEN, 0.35)))
             b.append(rect(x + 16, 100, 138, 128, 8, light(GREEN, 0.6), False))
             b.append(circle(x + (150 if x == 100 else 20), 210, 7, WOOD_D))
-        b.append(rect(88, 236, 364, 18, 8, dark(light(GREEN, 0.35), 0.85)))
+        b.append(rect(*WALL_BOARDS[0]['CupboardLedge'], 18, 8, dark(light(GREEN, 0.35), 0.85)))
         b += window(580, 150, 240, 210, 'square', light(RED, 0.35), defs)
         b.append(rect(840, 250, 170, 12, 6, WOOD_D))
         for i, x in enumerate((865, 920, 975)):
@@ -370,12 +382,12 @@ def decor(n, defs):
         b += pendant(1990, 90, GREEN)
         b += window(1610, 240, 200, 230, 'arch', None, defs)
         b += awning(1580, 1840, 220, 40, RED, WHITE)
-        b += wall_shelf(1900, 330, 170, [('cup', RED), ('cup', BLUE)])
+        b += wall_shelf(*WALL_BOARDS[0]['CafeShelf'], [('cup', RED), ('cup', BLUE)])
         # shop: window, awning, goods shelves behind the counter, hanging sign
         b += window(2300, 150, 180, 170, 'square', None, defs)
         b += awning(2620, 3120, 64, 56, ORANGE, WHITE)
-        b += wall_shelf(2660, 260, 440, [('jar', RED), ('jar', GREEN), ('box', YELLOW), ('can', BLUE), ('can', PURPLE), ('jar', ORANGE), ('box', GREEN)])
-        b += wall_shelf(2660, 410, 440, [('box', BLUE), ('can', RED), ('can', ORANGE), ('jar', PURPLE), ('box', RED), ('jar', YELLOW), ('can', GREEN)])
+        b += wall_shelf(*WALL_BOARDS[0]['ShopShelfTop'], [('jar', RED), ('jar', GREEN), ('box', YELLOW), ('can', BLUE), ('can', PURPLE), ('jar', ORANGE), ('box', GREEN)])
+        b += wall_shelf(*WALL_BOARDS[0]['ShopShelfLow'], [('box', BLUE), ('can', RED), ('can', ORANGE), ('jar', PURPLE), ('box', RED), ('jar', YELLOW), ('can', GREEN)])
     elif n == 1:
         # living room: curtained window, fireplace with pictures, frames over the sofa, music corner
         b += window(250, 150, 260, 230, 'square', light(GREEN, 0.1), defs)
@@ -392,7 +404,7 @@ def decor(n, defs):
         b.append(path('M%g %g Q%g %g %g %g Q%g %g %g %g Q%g %g %g %g Z' % (fx + 110, ft, fx + 120, 584, fx + 140, 594, fx + 150, 554, fx + 160, 590,
                                                                       fx + 185, 579, fx + 190, ft), ORANGE, True, 3))
         b.append(path('M%g %g Q%g %g %g %g Q%g %g %g %g Z' % (fx + 135, ft, fx + 140, 609, fx + 150, 594, fx + 160, 614, fx + 165, ft), YELLOW, False))
-        b.append(rect(fx - 20, 404, 340, 26, 10, WOOD))
+        b.append(rect(*WALL_BOARDS[1]['Mantel'], 26, 10, WOOD))
         b += picture(fx + 60, 180, 180, 150, 'hills')
         b += picture(fx - 10, 250, 60, 80, 'heart', ORANGE)
         b += picture(fx + 260, 250, 60, 80, 'flower', BLUE)
@@ -425,13 +437,13 @@ def decor(n, defs):
         b += window(100, 150, 220, 210, 'square', light(BLUE, 0.2), defs)
         b += picture(430, 150, 150, 150, 'moon')
         b += bunting(600, 800, 70, 36, [RED, YELLOW, BLUE])
-        b += wall_shelf(590, 330, 210, [('ball', ORANGE), ('toy', BLUE), ('bottle', PURPLE)])
+        b += wall_shelf(*WALL_BOARDS[2]['BedroomShelf'], [('ball', ORANGE), ('toy', BLUE), ('bottle', PURPLE)])
         # wardrobe: oval mirror, hooks, hat shelf
         b.append(ellipse(1100, 330, 92, 170, WOOD))
         b.append(ellipse(1100, 330, 74, 152, light(BLUE, 0.6)))
         b.append(hi(1070, 260, 18, 60, 15, 0.6))
         b.append(path('M1076 190 L1052 300', 'none', '#ffffff', 8, 'opacity="0.6"'))
-        b.append(rect(1250, 120, 300, 16, 6, WOOD))
+        b.append(rect(*WALL_BOARDS[2]['HatShelf'], 16, 6, WOOD))
         for x in (1270, 1514):
             b.append(path('M%g 136 V160 H%g Z' % (x, x + 16), WOOD_D, True, 3))
         b.append(path('M1300 120 Q1300 80 1340 80 Q1380 80 1380 120 Z', RED))
@@ -447,7 +459,7 @@ def decor(n, defs):
         b.append(rect(1990, 140, 170, 190, 40, WOOD))
         b.append(rect(2004, 154, 142, 162, 30, light(BLUE, 0.65)))
         b.append(path('M2030 190 L2014 240', 'none', '#ffffff', 8, 'opacity="0.7"'))
-        b += wall_shelf(1980, 360, 190, [('bottle', GREEN), ('jar', PURPLE), ('bottle', RED)])
+        b += wall_shelf(*WALL_BOARDS[2]['BathroomShelf'], [('bottle', GREEN), ('jar', PURPLE), ('bottle', RED)])
         b.append(rect(2186, 420, 120, 12, 6, ORANGE))
         b.append(path('M2200 426 H2292 V540 Q2246 552 2200 540 Z', light(GREEN, 0.3)))
         b.append(path('M2200 510 Q2246 522 2292 510', 'none', GREEN, 10))
@@ -461,7 +473,7 @@ def decor(n, defs):
             for t in range(1, 5):
                 b.append(circle(mx + 8, 120 + t * 50, 10, light(YELLOW, 0.6), True, 3))
                 b.append(circle(mx + 212, 120 + t * 50, 10, light(YELLOW, 0.6), True, 3))
-        b += wall_shelf(2500, 440, 520, [('bottle', PURPLE), ('bottle', GREEN), ('jar', RED), ('bottle', BLUE), ('can', ORANGE), ('bottle', RED),
+        b += wall_shelf(*WALL_BOARDS[2]['SalonShelf'], [('bottle', PURPLE), ('bottle', GREEN), ('jar', RED), ('bottle', BLUE), ('can', ORANGE), ('bottle', RED),
                                           ('jar', GREEN), ('bottle', YELLOW), ('bottle', PURPLE)])
         b.append(circle(3110, 220, 50, WHITE))
         b.append(circle(3110, 220, 40, light(RED, 0.6), False))

@@ -5,6 +5,7 @@
 
 #include "engine/animation/animation_json.h"
 #include "engine/core/log.h"
+#include "engine/scene/json_fields.h"
 
 namespace engine {
 
@@ -80,7 +81,10 @@ bool ParseKeyValue(const json& v, AnimProperty prop, AnimationClip& clip, float&
         w.Warn("expected a number, got " + v.dump());
         return false;
     }
-    out = v.get<float>();
+    if (!json_util::ToFloat(v, out)) {
+        w.Warn("expected a number within float range, got " + v.dump());
+        return false;
+    }
     return true;
 }
 
@@ -88,11 +92,10 @@ bool ParseKey(const json& k, AnimProperty prop, KeyInterpolation curveDefault, A
               ParsedKey& out, const Where& w) {
     out.key.interpolation = curveDefault;
     if (k.is_array()) {
-        if (k.size() != 2 || !k[0].is_number()) {
-            w.Warn("a short key is [time, value], got " + k.dump());
+        if (k.size() != 2 || !json_util::ToFloat(k[0], out.key.time)) {
+            w.Warn("a short key is [time, value] with a time within float range, got " + json_util::Quote(k));
             return false;
         }
-        out.key.time = k[0].get<float>();
         return ParseKeyValue(k[1], prop, clip, out.key.value, w.Index(1));
     }
     if (!k.is_object()) {
@@ -102,15 +105,14 @@ bool ParseKey(const json& k, AnimProperty prop, KeyInterpolation curveDefault, A
     animjson::WarnUnknownKeys(k, {"time", "value", "inTangent", "outTangent", "tangent", "interpolation"}, w);
     auto t = k.find("time");
     auto v = k.find("value");
-    if (t == k.end() || !t->is_number()) {
-        w.Field("time").Warn("missing or not a number");
+    if (t == k.end() || !json_util::ToFloat(*t, out.key.time)) {
+        w.Field("time").Warn("missing or not a number within float range");
         return false;
     }
     if (v == k.end()) {
         w.Field("value").Warn("missing");
         return false;
     }
-    out.key.time = t->get<float>();
     if (!ParseKeyValue(*v, prop, clip, out.key.value, w.Field("value"))) return false;
     if (auto it = k.find("interpolation"); it != k.end() && !ParseInterpolation(*it, out.key.interpolation))
         w.Field("interpolation").Warn("expected \"hermite\", \"linear\" or \"step\"; using the curve's");
@@ -198,11 +200,10 @@ bool ParseEvent(const json& e, ClipEvent& out, const Where& w) {
     }
     animjson::WarnUnknownKeys(e, {"time", "function", "string", "float", "int"}, w);
     auto t = e.find("time");
-    if (t == e.end() || !t->is_number()) {
-        w.Field("time").Warn("missing or not a number; event skipped");
+    if (t == e.end() || !json_util::ToFloat(*t, out.time)) {
+        w.Field("time").Warn("missing or not a number within float range; event skipped");
         return false;
     }
-    out.time = t->get<float>();
     animjson::ReadString(e, "function", out.function, w);
     if (out.function.empty()) {
         w.Field("function").Warn("missing; event skipped");

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/scene/json_fields.h"
 
 namespace engine::animjson {
 
@@ -30,10 +31,17 @@ void Where::Warn(std::string_view what) const {
 
 std::optional<nlohmann::json> ParseObject(std::string_view text, const std::string& source) {
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        LogWarning(source + ": not valid JSON (" + e.what() + ")");
+    std::string error;
+    bool marked = false;
+    if (!json_util::ReadJsonMarkingOverflow(text, doc, error, &marked)) {
+        LogWarning(source + ": not valid JSON (" + error + ")");
+        return std::nullopt;
+    }
+    std::vector<json_util::PathStep> path;
+    std::string mark;
+    if (marked && json_util::FindOutOfRangeMark(doc, path, mark)) {
+        LogWarning(source + ": " + json_util::FormatPath(path) +
+                   ": a number beyond the range of a double at " + mark + "; the file is not used");
         return std::nullopt;
     }
     if (!doc.is_object()) {
@@ -65,20 +73,22 @@ void ReadNumber(const nlohmann::json& obj, std::string_view key, float& out, con
     const nlohmann::json* v = Member(obj, key);
     if (!v) return;
     if (!v->is_number()) {
-        w.Field(key).Warn("expected a number, got " + v->dump());
+        w.Field(key).Warn("expected a number, got " + json_util::Quote(*v));
         return;
     }
-    out = v->get<float>();
+    if (!json_util::ToFloat(*v, out))
+        w.Field(key).Warn("expected a number within float range, got " + v->dump());
 }
 
 void ReadInt(const nlohmann::json& obj, std::string_view key, int& out, const Where& w) {
     const nlohmann::json* v = Member(obj, key);
     if (!v) return;
     if (!v->is_number_integer()) {
-        w.Field(key).Warn("expected an integer, got " + v->dump());
+        w.Field(key).Warn("expected an integer, got " + json_util::Quote(*v));
         return;
     }
-    out = v->get<int>();
+    if (!json_util::ToInt(*v, out))
+        w.Field(key).Warn("expected an integer in the int range, got " + v->dump());
 }
 
 void ReadBool(const nlohmann::json& obj, std::string_view key, bool& out, const Where& w) {

@@ -5,6 +5,7 @@
 
 #include "engine/animation/animation_json.h"
 #include "engine/core/log.h"
+#include "engine/scene/json_fields.h"
 
 namespace engine {
 
@@ -194,12 +195,12 @@ private:
                     animjson::ReadNumber(c, "threshold", ch.threshold, cw);
                 } else {
                     auto pos = c.find("position");
-                    if (pos == c.end() || !pos->is_array() || pos->size() != 2 || !(*pos)[0].is_number() ||
-                        !(*pos)[1].is_number()) {
+                    if (pos == c.end() || !pos->is_array() || pos->size() != 2 ||
+                        !json_util::ToFloat((*pos)[0], ch.position.x) ||
+                        !json_util::ToFloat((*pos)[1], ch.position.y)) {
                         cw.Field("position").Warn("a 2D child needs \"position\": [x, y]; skipped");
                         continue;
                     }
-                    ch.position = {(*pos)[0].get<float>(), (*pos)[1].get<float>()};
                 }
                 ch.node = Motion(c, cw, depth + 1);
                 if (ch.node < 0 && !c.contains("clip") && !c.contains("blendTree"))

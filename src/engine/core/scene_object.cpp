@@ -1,5 +1,6 @@
 #include "engine/core/scene_object.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +134,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         (void)self.release(); // stays detached; the caller owns it again
     if (w != m_World) AttachTo(w);
     if (keepWorldPose) {
+        // The world depth stays: a new parent alone does not bring the object forward.
+        const uint64_t stamp = m_DepthStamp;
         SetPosition(wp);
+        m_DepthStamp = stamp;
         SetRotation(wr);
         glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
         SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
@@ -188,6 +192,7 @@ void SceneObject::MarkPoseDirty() {
 }
 
 void SceneObject::SetLocalPosition(const glm::vec3& p) {
+    if (p.z != m_LocalPosition.z) m_DepthStamp = s_NextDepthStamp++;
     m_LocalPosition = p;
     MarkPoseDirty();
 }
@@ -200,6 +205,13 @@ void SceneObject::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(Qua
 void SceneObject::SetLocalScale(const glm::vec3& s) {
     m_LocalScale = s;
     MarkPoseDirty();
+}
+
+SceneObject::DepthTie SceneObject::DepthTieOrder() const {
+    DepthTie t{m_DepthStamp, m_DepthStamp};
+    for (const SceneObject* p = m_Parent; p; p = p->m_Parent)
+        t.inherited = std::max(t.inherited, p->m_DepthStamp);
+    return t;
 }
 
 const glm::mat4& SceneObject::LocalToWorld() const {

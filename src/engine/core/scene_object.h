@@ -81,6 +81,20 @@ public:
     static uint64_t ChangeEpoch() { return s_ChangeEpoch; }
     static void NoteChange() { ++s_ChangeEpoch; }
 
+    /// Breaks ties between objects at one depth: the one whose depth (local z, its own or an
+    /// ancestor's) changed last is in front; never moved, the one made last. Drawing and the
+    /// camera-ray pick both use it, so what is seen on top is what a touch finds.
+    struct DepthTie {
+        uint64_t inherited = 0; // the latest stamp of this object and its ancestors
+        uint64_t own = 0;
+    };
+    /// This object's tie key, walking its ancestors.
+    DepthTie DepthTieOrder() const;
+    /// True when `a` is in front of `b` on a depth tie.
+    static bool InFrontOnTie(const DepthTie& a, const DepthTie& b) {
+        return a.inherited != b.inherited ? a.inherited > b.inherited : a.own > b.own;
+    }
+
     // ---- components -----------------------------------------------------------------------------
     template <class T> T* AddComponent();
     /// Adds a registered component by type name; nullptr for an unknown type.
@@ -121,6 +135,8 @@ private:
     mutable bool m_PoseDirty = true;
     uint32_t m_PoseVersion = 0;
     static inline uint64_t s_ChangeEpoch = 1;
+    static inline uint64_t s_NextDepthStamp = 1;
+    uint64_t m_DepthStamp = s_NextDepthStamp++;
 };
 
 // ---- template definitions ------------------------------------------------------------------------

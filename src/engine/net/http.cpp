@@ -6,8 +6,10 @@
 #include <cctype>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "engine/core/log.h"
+#include "engine/net/url.h"
 
 namespace engine {
 
@@ -22,6 +24,7 @@ struct HttpState {
     HttpFields responseHeaders;
     int64_t received = 0;
     int64_t expected = -1; // Content-Length, when the server gave one
+    size_t decoded = 0;    // body bytes taken, after decompression
 };
 } // namespace detail
 
@@ -32,8 +35,12 @@ const std::vector<uint8_t> kNoBytes;
 const std::string kNoText;
 const HttpFields kNoFields;
 
-// Redirects are followed like a browser would, but never forever.
-constexpr long kMaxRedirects = 10;
+// libcurl's receive buffer, in bytes. Small, so that one read of a compressed bomb inflates to at most
+// about a megabyte (deflate reaches about 1:1000) before the per-poll budget can pause the transfer;
+// a poll still reads up to a hundred of them when the network has that much.
+constexpr long kReceiveBufferBytes = 1024;
+// Size of the parts a body is gathered in, in bytes.
+constexpr size_t kBodyPartBytes = size_t(1) << 20;
 
 void MarkCancelled(HttpState& s, const char* why) {
     if (s.done) return;
@@ -68,6 +75,20 @@ std::string_view Trim(std::string_view s) {
 // HTTP/2 answers carry no reason phrase; the common ones read better in the log with one.
 const char* StandardReason(int status) {
     switch (status) {
+    case 300:
+        return "Multiple Choices";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 401:
@@ -102,6 +123,9 @@ void InitCurlOnce() {
 
 // ---- request handle ----------------------------------------------------------------------------
 
+size_t HttpRequest::BodyBytesReceived() const {
+    return m_State ? m_State->decoded : 0;
+}
 bool HttpRequest::IsDone() const {
     return m_State && m_State->done;
 }
@@ -178,31 +202,6 @@ HttpRequestDef HttpRequestDef::PostRaw(std::string url, std::vector<uint8_t> bod
     return d;
 }
 
-std::string EncodeForm(const HttpFields& fields) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    auto put = [&](const std::string& s) {
-        for (unsigned char c : s) {
-            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                               c == '-' || c == '.' || c == '_' || c == '~';
-            if (plain) {
-                out += (char)c;
-            } else {
-                out += '%';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-        }
-    };
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) out += '&';
-        put(fields[i].first);
-        out += '=';
-        put(fields[i].second);
-    }
-    return out;
-}
-
 // ---- module ------------------------------------------------------------------------------------
 
 struct HttpModule::Transfer {
@@ -212,13 +211,23 @@ struct HttpModule::Transfer {
     DoneCallback onDone;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    HttpRequestDef def;
     std::string postData; // must outlive the transfer: curl reads it in place
-    std::vector<uint8_t> received;
-    size_t maxBytes = 0;
+    Url first;            // where the chain of redirects began
+    Url current;          // where this hop goes
+    bool sendCustomHeaders = true;
+    int redirects = 0;
+    // The body in parts of kBodyPartBytes: one growing buffer would copy all of itself each time it
+    // doubled, a 16 MiB copy inside one poll near the end of a large answer. Joined once, when done.
+    std::vector<std::vector<uint8_t>> parts;
+    size_t receivedBytes = 0;
     bool tooLarge = false;
+    size_t takenThisPoll = 0;
+    bool paused = false;
     std::string reason; // of the last status line
     HttpFields responseHeaders;
-    std::string setupError; // fails the request at the next poll without touching the network
+    std::string setupError;    // fails the request at the next poll without touching the network
+    std::string redirectError; // a redirect that was not followed ends the request with this
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -235,12 +244,33 @@ struct HttpModule::Transfer {
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
-        if (t->received.size() + n > t->maxBytes) {
+        if (t->receivedBytes + n > t->def.maxResponseBytes) {
             t->tooLarge = true;
             return 0; // aborts the transfer
         }
-        t->received.insert(t->received.end(), data, data + n);
+        if (t->takenThisPoll >= kHttpMaxBodyBytesPerPoll) {
+            t->paused = true; // curl keeps these bytes and offers them again once resumed
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        if (t->parts.empty() || t->parts.back().size() + n > kBodyPartBytes) {
+            t->parts.emplace_back();
+            t->parts.back().reserve(std::max(n, kBodyPartBytes));
+        }
+        t->parts.back().insert(t->parts.back().end(), data, data + n);
+        t->receivedBytes += n;
+        t->takenThisPoll += n;
+        t->state->decoded = t->receivedBytes;
         return n;
+    }
+
+    std::vector<uint8_t> TakeBody() {
+        if (parts.size() == 1) return std::move(parts[0]);
+        std::vector<uint8_t> body;
+        body.reserve(receivedBytes);
+        for (const std::vector<uint8_t>& p : parts)
+            body.insert(body.end(), p.begin(), p.end());
+        parts.clear();
+        return body;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -248,7 +278,7 @@ struct HttpModule::Transfer {
         const size_t n = size * count;
         std::string_view line(data, n);
         if (line.starts_with("HTTP/")) {
-            // A new status line: a redirect or an interim answer came before; keep the last one only.
+            // A new status line: an interim answer came before; keep the last one only.
             t->responseHeaders.clear();
             t->reason.clear();
             size_t a = line.find(' ');
@@ -259,6 +289,82 @@ struct HttpModule::Transfer {
                                             std::string(Trim(line.substr(colon + 1))));
         }
         return n;
+    }
+
+    // Sets every option for the hop to `current`: on the first hop and again after each redirect
+    // (curl follows none itself, so each hop is checked here first).
+    bool Configure() {
+        curl_easy_reset(easy);
+        if (headers) curl_slist_free_all(headers);
+        headers = nullptr;
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(easy, CURLOPT_URL, def.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!def.caBundlePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, def.caBundlePath.c_str());
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, "KivoHouse");
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)def.maxResponseBytes);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, HttpTimeoutMilliseconds(def.timeoutSeconds));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, def.lowSpeedBytesPerSecond)));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         long(std::clamp(def.lowSpeedSeconds, 1, kHttpMaxLowSpeedSeconds)));
+        if (def.method == HttpMethod::Get) {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)postData.size());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postData.data());
+        }
+        if (sendCustomHeaders) {
+            for (auto& [name, value] : def.headers) {
+                std::string line = name + ": " + value;
+                headers = curl_slist_append(headers, line.c_str());
+            }
+        }
+        // No "Expect: 100-continue" round trip: servers that ignore it would cost a second per post.
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        return headers != nullptr;
+    }
+
+    // After a 3xx answer with a Location: the reason to stop, or "" when the next hop is set up.
+    std::string FollowRedirect(int status, const std::string& location) {
+        if (++redirects > kHttpMaxRedirects)
+            return "Too many redirects (more than " + std::to_string(kHttpMaxRedirects) + ")";
+        std::string why;
+        std::optional<Url> next = ParseUrl(location, &why);
+        if (!next) return "Refused a redirect to an address that cannot be read: " + why;
+        if (next->scheme != "http" && next->scheme != "https")
+            return "Refused a redirect to the scheme \"" + next->scheme +
+                   "\": only http and https are spoken";
+        if (current.scheme == "https" && next->scheme == "http")
+            return "Refused a redirect from https to http: it would send the request in the clear";
+        if (!next->SameOrigin(first)) sendCustomHeaders = false; // and never again in this chain
+        // As browsers do: 301, 302 and 303 fetch the new address; 307 and 308 repeat the request.
+        if (status != 307 && status != 308 && def.method != HttpMethod::Get) {
+            def.method = HttpMethod::Get;
+            postData.clear();
+        }
+        def.url = location;
+        current = std::move(*next);
+        parts.clear();
+        receivedBytes = 0;
+        state->decoded = 0;
+        responseHeaders.clear();
+        reason.clear();
+        errorBuffer[0] = 0;
+        return Configure() ? "" : "HTTP is unavailable";
     }
 };
 
@@ -300,7 +406,6 @@ HttpRequest HttpModule::Send(HttpRequestDef def, const Object* owner, DoneCallba
     t->owner = owner ? owner->GetHandle() : Handle{};
     t->hasOwner = owner != nullptr;
     t->onDone = std::move(onDone);
-    t->maxBytes = def.maxResponseBytes;
     HttpRequest handle(t->state);
 
     auto fail = [&](std::string why) {
@@ -308,35 +413,20 @@ HttpRequest HttpModule::Send(HttpRequestDef def, const Object* owner, DoneCallba
         m_Impl->transfers.push_back(std::move(t));
         return handle;
     };
+    std::string why;
+    std::optional<Url> url = ParseUrl(def.url, &why);
+    if (!url) return fail("Refused an address that cannot be read: " + why);
+    if (url->scheme != "http" && url->scheme != "https")
+        return fail("Refused the scheme \"" + url->scheme + "\": only http and https are spoken");
     if (!std::all_of(def.headers.begin(), def.headers.end(), IsHeaderSafe))
         return fail("Refused to send a header with a line break, a NUL or a bad name");
     CURL* e = m_Impl->multi ? curl_easy_init() : nullptr;
     if (!e) return fail("HTTP is unavailable");
     t->easy = e;
-
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    curl_easy_setopt(e, CURLOPT_URL, def.url.c_str());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "KivoHouse");
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)def.maxResponseBytes);
-    if (def.timeoutSeconds > 0)
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, (long)(def.timeoutSeconds * 1000.0f + 0.5f)));
-
+    t->first = *url;
+    t->current = std::move(*url);
     switch (def.method) {
     case HttpMethod::Get:
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         break;
     case HttpMethod::PostForm:
         t->postData = EncodeForm(def.form);
@@ -345,19 +435,10 @@ HttpRequest HttpModule::Send(HttpRequestDef def, const Object* owner, DoneCallba
         t->postData.assign(def.body.begin(), def.body.end());
         break;
     }
-    if (def.method != HttpMethod::Get) {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)t->postData.size());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postData.data());
-    }
-    for (auto& [name, value] : def.headers) {
-        std::string line = name + ": " + value;
-        t->headers = curl_slist_append(t->headers, line.c_str());
-    }
-    // No "Expect: 100-continue" round trip: servers that ignore it would cost a second per post.
-    t->headers = curl_slist_append(t->headers, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-
+    def.form.clear();
+    def.body.clear();
+    t->def = std::move(def);
+    if (!t->Configure()) return fail("HTTP is unavailable");
     if (curl_multi_add_handle(m_Impl->multi, e) != CURLM_OK) return fail("HTTP is unavailable");
     m_Impl->transfers.push_back(std::move(t));
     return handle;
@@ -381,6 +462,16 @@ void HttpModule::Poll() {
         if (t.state->done || !t.setupError.empty()) retire(i, CURLE_OK);
     }
 
+    // A new poll, a new slice of body for each transfer; paused ones take up what curl kept for them.
+    for (size_t i = 0; i < m.transfers.size(); ++i) {
+        Transfer* t = m.transfers[i].get();
+        if (!t) continue;
+        t->takenThisPoll = 0;
+        if (!t->paused) continue;
+        t->paused = false;
+        if (const CURLcode code = curl_easy_pause(t->easy, CURLPAUSE_CONT); code != CURLE_OK) retire(i, code);
+    }
+
     if (m.multi && !m.transfers.empty()) {
         int running = 0;
         curl_multi_perform(m.multi, &running);
@@ -389,11 +480,27 @@ void HttpModule::Poll() {
             if (msg->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-            for (size_t i = 0; i < m.transfers.size(); ++i)
-                if (m.transfers[i].get() == t) {
-                    retire(i, msg->data.result);
-                    break;
+            const CURLcode code = msg->data.result;
+            auto it = std::find_if(m.transfers.begin(), m.transfers.end(),
+                                   [t](const std::unique_ptr<Transfer>& p) { return p.get() == t; });
+            if (it == m.transfers.end()) continue;
+            if (code == CURLE_OK) {
+                long status = 0;
+                char* location = nullptr;
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+                const bool redirect =
+                    status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+                if (redirect && location) {
+                    const std::string next = location; // curl's copy goes with the reset
+                    curl_multi_remove_handle(m.multi, t->easy);
+                    t->redirectError = t->FollowRedirect(int(status), next);
+                    if (t->redirectError.empty() && curl_multi_add_handle(m.multi, t->easy) == CURLM_OK)
+                        continue; // the next hop starts at the next poll
+                    if (t->redirectError.empty()) t->redirectError = "HTTP is unavailable";
                 }
+            }
+            retire(size_t(it - m.transfers.begin()), code);
         }
     }
     std::erase(m.transfers, nullptr);
@@ -413,15 +520,15 @@ void HttpModule::Poll() {
         if (s.done) continue; // cancelled
         s.done = true;
         s.responseHeaders = std::move(t.responseHeaders);
-        if (!t.setupError.empty()) {
+        if (!t.setupError.empty() || !t.redirectError.empty()) {
             s.failure = HttpFailure::Transport;
-            s.error = t.setupError;
+            s.error = t.setupError.empty() ? t.redirectError : t.setupError;
         } else if (codes[i] == CURLE_OK) {
             long status = 0;
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
             s.status = (int)status;
-            s.body = std::move(t.received);
-            if (status >= 400) {
+            s.body = t.TakeBody();
+            if (status < 200 || status >= 300) { // only 2xx is an answer to use
                 std::string reason = t.reason.empty() ? StandardReason((int)status) : t.reason;
                 s.failure = HttpFailure::HttpStatus;
                 s.error = "HTTP " + std::to_string(status) + (reason.empty() ? "" : " " + reason);
@@ -429,7 +536,9 @@ void HttpModule::Poll() {
         } else {
             s.failure = codes[i] == CURLE_OPERATION_TIMEDOUT ? HttpFailure::Timeout : HttpFailure::Transport;
             if (t.tooLarge || codes[i] == CURLE_FILESIZE_EXCEEDED)
-                s.error = "The answer is larger than " + std::to_string(t.maxBytes) + " bytes";
+                s.error = "The answer is larger than " + std::to_string(t.def.maxResponseBytes) + " bytes";
+            else if (codes[i] == CURLE_OUT_OF_MEMORY) // what curl says of a header past its limit, too
+                s.error = "The answer could not be read: a header line is too long, or memory ran out";
             else
                 s.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(codes[i]);
         }

@@ -7,8 +7,11 @@
 //   co_await r;
 //   if (r.Error().empty()) Use(r.Body());
 //
-// TLS peer and host verification are always on, and only http and https are spoken (also when a
-// server redirects), since addresses come from downloaded documents.
+// Addresses come from downloaded documents and answers from servers we do not control, so: TLS peer
+// and host verification are always on; only http and https are spoken; redirects are followed by
+// this module itself (never from https to http, and headers the caller set go to the first host
+// only); only a 2xx answer is success; a stalled transfer always ends; and the body delivered in one
+// poll is bounded, so a compressed bomb costs no frame more than a slice of work.
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +40,8 @@ enum class HttpMethod : uint8_t {
 /// Why a finished request did not succeed.
 enum class HttpFailure : uint8_t {
     None,
-    HttpStatus, // the server answered 4xx/5xx: status and body are there
+    HttpStatus, // the server's final answer was not 2xx (4xx, 5xx, a 3xx without Location...): status and
+                // body are there
     Timeout,    // status 0, no body
     Transport,  // refused, unreachable, TLS, bad address, response too large...: status 0, no body
     Cancelled,  // by Cancel(), its owner's destruction or the module's end: status 0, no body
@@ -54,13 +58,39 @@ struct HttpRequestDef {
     HttpFields form;
     std::vector<uint8_t> body;
     /// Sent with any method. A name or value holding CR, LF or NUL (or a name with ':') fails the
-    /// request before anything is sent, so outside text can never add headers of its own.
+    /// request before anything is sent, so outside text can never add headers of its own. They go to
+    /// the first host only: once a redirect leads to another scheme, host or port, none are sent
+    /// (an X-Api-Key must not reach whoever the server points at).
     HttpFields headers;
-    /// Whole-transfer limit in real seconds (a paused game does not stretch it); 0 waits for ever.
+    /// Whole-transfer limit in real seconds (a paused game does not stretch it), clamped by
+    /// HttpTimeoutMilliseconds: 0, negative or not a number give the longest, kHttpMaxTimeoutSeconds.
     float timeoutSeconds = 60;
-    /// A larger answer fails as a transport error instead of filling memory.
+    /// A transfer slower than `lowSpeedBytesPerSecond` for `lowSpeedSeconds` fails as a time-out, so a
+    /// server that drips a byte a second cannot hold a request. Always on: clamped to at least 1
+    /// byte/s and to 1..kHttpMaxLowSpeedSeconds seconds.
+    int lowSpeedBytesPerSecond = 100;
+    int lowSpeedSeconds = 15;
+    /// A larger answer (after decompression) fails as a transport error instead of filling memory.
     size_t maxResponseBytes = size_t(32) << 20;
+    /// PEM file of the certificate authorities to trust instead of the system's (a private
+    /// deployment, tests); empty for the system's. Verification stays on either way.
+    std::string caBundlePath;
 };
+
+/// Longest whole-transfer limit, in seconds: nothing the game downloads needs longer.
+constexpr float kHttpMaxTimeoutSeconds = 600;
+/// Longest window of the low-speed check, in seconds.
+constexpr int kHttpMaxLowSpeedSeconds = 120;
+/// Redirects followed before a request fails (as browsers do, never for ever).
+constexpr int kHttpMaxRedirects = 10;
+/// Body bytes (after decompression) one transfer takes in one poll; past it the transfer pauses until
+/// the next poll. Inflating costs about 4 ms a MiB here, so 256 KiB keeps a poll near a millisecond
+/// while still taking 15 MiB a second at 60 frames.
+constexpr size_t kHttpMaxBodyBytesPerPoll = size_t(256) << 10;
+
+/// The whole-transfer limit handed to libcurl for `seconds`, in milliseconds: clamped to
+/// [1, kHttpMaxTimeoutSeconds * 1000]; 0, negative, infinite or not a number give the longest.
+long HttpTimeoutMilliseconds(float seconds);
 
 class HttpRequest;
 namespace detail {
@@ -89,6 +119,8 @@ public:
     HttpFailure Failure() const;
     /// Received share of the body in [0, 1]: 0 while the length is unknown, 1 once done.
     float Progress() const;
+    /// Body bytes taken so far, after decompression (the body's size once done).
+    size_t BodyBytesReceived() const;
     const std::string& Url() const;
     /// The last value of a response header (name case-insensitive), or "".
     std::string ResponseHeader(std::string_view name) const;
@@ -138,6 +170,13 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };
+
+/// Longest part of a server answer that goes into a log line, in bytes: enough to recognise it, too
+/// little to copy a document (or whatever a server chose to send) into the log.
+constexpr size_t kLoggedAnswerBytes = 64;
+/// `answer` fit for a log line: whole when at most kLoggedAnswerBytes, else its first bytes (cut
+/// before a UTF-8 character, never inside one) and " ... (N bytes)"; control characters become spaces.
+std::string AnswerForLog(std::string_view answer);
 
 /// Form encoding (application/x-www-form-urlencoded): every byte but A-Z a-z 0-9 - . _ ~ as %XX.
 std::string EncodeForm(const HttpFields& fields);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -108,7 +109,7 @@ void ParticleSystem::Restart() {
     m_Paused = false;
     m_Time = 0;
     m_RateCarry = 0;
-    m_Rng = SeedState(main.randomSeed);
+    m_Rng = SeedState(int(StreamSeed("particles", uint32_t(main.randomSeed))));
     m_BurstFired.assign(emission.bursts.size(), 0);
 }
 

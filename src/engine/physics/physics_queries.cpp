@@ -189,9 +189,14 @@ void PhysicsWorld::OverlapPointAll(glm::vec2 point, uint32_t layerMask, std::vec
         return true;
     });
     m_B2->QueryAABB(&query, b2AABB{{p.x - kPointBox, p.y - kPointBox}, {p.x + kPointBox, p.y + kPointBox}});
+    // Front first; on a depth tie the one drawn on top (see SceneObject::DepthTieOrder).
     std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) {
         const float za = ObjectZ(a), zb = ObjectZ(b);
-        return za < zb || (za == zb && a->Serial() < b->Serial());
+        if (za != zb) return za < zb;
+        const SceneObject::DepthTie ta = a->Owner()->DepthTieOrder(), tb = b->Owner()->DepthTieOrder();
+        if (SceneObject::InFrontOnTie(ta, tb)) return true;
+        if (SceneObject::InFrontOnTie(tb, ta)) return false;
+        return a->Serial() < b->Serial();
     });
 }
 
@@ -229,7 +234,10 @@ void PhysicsWorld::GetRayIntersectionAll(glm::vec3 origin, glm::vec3 direction, 
     const float zSign = dir.z > 0 ? 1.f : dir.z < 0 ? -1.f : 0.f;
     std::stable_sort(out.begin(), out.end(), [zSign](const RaycastHit2D& a, const RaycastHit2D& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
-        return ObjectZ(a.collider) * zSign < ObjectZ(b.collider) * zSign;
+        const float za = ObjectZ(a.collider) * zSign, zb = ObjectZ(b.collider) * zSign;
+        if (za != zb || zSign == 0) return za < zb;
+        return SceneObject::InFrontOnTie(a.collider->Owner()->DepthTieOrder(),
+                                         b.collider->Owner()->DepthTieOrder());
     });
 }
 

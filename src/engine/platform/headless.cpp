@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/platform/user_files.h"
 #include "engine/settings/settings_store.h"
 
@@ -14,6 +15,8 @@ namespace fs = std::filesystem;
 HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opts)) {
     LogCapture::SetEcho(m_Options.echoLog);
     LogCapture::Clear();
+    if (m_Options.now) PinWallClock(*m_Options.now);
+    if (m_Options.seed) SeedRandomStreams(*m_Options.seed);
     if (m_Options.dataFolder.empty()) {
         std::string templ = (fs::temp_directory_path() / "kivo-data-XXXXXX").string();
         if (char* d = mkdtemp(templ.data())) {
@@ -37,6 +40,8 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opt
 
 HeadlessRuntime::~HeadlessRuntime() {
     m_World.reset();
+    if (m_Options.now) UnpinWallClock();
+    if (m_Options.seed) UnseedRandomStreams();
     if (&CurrentUrlOpener() == &m_Links) SetUrlOpener(m_LinksBefore);
     if (m_OwnsDataFolder) {
         std::error_code ec;
@@ -44,10 +49,14 @@ HeadlessRuntime::~HeadlessRuntime() {
     }
 }
 
-void HeadlessRuntime::StepFrame() { m_World->Step(m_Options.frameTime); }
+void HeadlessRuntime::StepFrame() {
+    m_World->Step(m_Options.frameTime);
+    AdvanceWallClock(m_Options.frameTime);
+}
 
 void HeadlessRuntime::StepFrames(int n) {
-    for (int i = 0; i < n; ++i) StepFrame();
+    for (int i = 0; i < n; ++i)
+        StepFrame();
 }
 
 bool HeadlessRuntime::StepUntil(const std::function<bool()>& cond, int maxFrames) {
@@ -73,6 +82,8 @@ void HeadlessRuntime::TouchMove(int finger, glm::vec2 pos) {
 void HeadlessRuntime::TouchUp(int finger, glm::vec2 pos) {
     m_World->GetInput().tracker.Push({RawTouchEvent::Up, finger, pos});
 }
-void HeadlessRuntime::PressKey(Key k) { m_World->GetInput().pendingKeys.push_back(k); }
+void HeadlessRuntime::PressKey(Key k) {
+    m_World->GetInput().pendingKeys.push_back(k);
+}
 
 } // namespace engine

@@ -4,8 +4,10 @@
 #include <functional>
 #include <glm/vec2.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/core/clock.h"
 #include "engine/core/world.h"
 #include "engine/platform/url_opener.h"
 
@@ -18,6 +20,10 @@ struct HeadlessOptions {
     /// Empty: a fresh temporary folder, removed again when the runtime ends.
     std::string dataFolder;
     bool echoLog = false;
+    /// The wall clock the game reads starts here and moves on with each frame; unset: the system clock.
+    std::optional<WallTime> now;
+    /// Seeds every random stream (engine/core/random.h); unset: each stream's own start.
+    std::optional<uint32_t> seed;
 };
 
 class HeadlessRuntime {

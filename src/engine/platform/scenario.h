@@ -1,15 +1,25 @@
 #pragma once
-// Scripted sessions: timed steps of touches, keys, waits and checks run against a headless world.
-// The command line (`kivo --headless --script FILE`) and the scenario tests use the same runner.
+// Scripted sessions: timed steps of touches, taps, keys, waits, settings of fields and checks run
+// against a headless world. The command line (`kivo --headless --script FILE`) and the scenario tests
+// use the same runner. The step list is in README.md ("Scenario scripts").
 #include <functional>
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/platform/headless.h"
 
 namespace engine {
+
+/// Longest stretch one step may run (wait, until's timeout, a drag): an hour of game time. Anything
+/// longer is a mistake in the script, and would hold a test run for good.
+inline constexpr double kMaxScenarioSeconds = 3600.0;
+/// Most frames one step (or --frames) may run: the hour above at 60 frames a second.
+inline constexpr long kMaxScenarioFrames = 216000;
+/// Fingers a script may use, 0 to 4: as many as the game follows at once.
+inline constexpr int kScenarioFingers = 5;
 
 /// What the runner needs from the rest of the engine; main() and tests fill it in.
 struct ScenarioHost {
@@ -23,27 +33,59 @@ struct ScenarioHost {
 
 struct ScenarioResult {
     bool ok = true;
-    std::string error; // names the step: "step 3 (touch up): ..."
+    std::string error; // names the step: "step 3 (touch): ..."
     int framesRun = 0;
 };
 
 class ScenarioRunner {
 public:
     ScenarioRunner(HeadlessRuntime& runtime, ScenarioHost host);
-    /// Parses a script; a malformed one is an error naming the step.
+    /// Runs a script (a list of steps, or {"steps": [...]}); stops at the first bad or failing step
+    /// with an error naming it by number (from 1) and kind.
     ScenarioResult Run(const nlohmann::json& script);
+    /// Reads the file with ReadJson (depth limit, numbers out of range refused) and runs it; errors
+    /// start "script PATH: ".
     ScenarioResult RunFile(const std::string& path);
 
-    /// Reads a value from an object's state: "active", "position.x", "components.CameraControll.m_CurrentFloor".
+    /// Runs `n` frames, sampling every record after each one.
+    void RunFrames(long n);
+    /// Records `field` of the object at `path` after every frame from now on.
+    void AddRecord(std::string path, std::string field);
+    /// [{"object", "field", "values": [{"frame", "time", "value"}]}]; value null while unreadable.
+    nlohmann::json Records() const;
+
+    /// Reads a value from an object's state: "active", "position.x",
+    /// "components.CameraControll.m_CurrentFloor", "components.AudioSource.enabled".
     static std::optional<nlohmann::json> Lookup(const nlohmann::json& state, const std::string& path);
+    /// Writes `value` into the object: "active", "position" / "position.x" (world), a component's
+    /// "components.Type.enabled" or "components.Type.m_Field(.m_Sub)" read as the scene loader reads it.
+    /// Returns the reason when it cannot; nothing is changed then.
+    static std::optional<std::string> SetValue(SceneObject& o, const std::string& field,
+                                               const nlohmann::json& value);
 
 private:
-    std::optional<std::string> RunStep(const nlohmann::json& step);
+    struct Record {
+        std::string object, field;
+        nlohmann::json values = nlohmann::json::array();
+    };
+    std::optional<std::string> RunStep(const std::string& kind, const nlohmann::json& step);
+    std::optional<std::string> RunCondition(const nlohmann::json& step, bool waits);
+    std::optional<std::string> RunExpectLog(const nlohmann::json& step);
+    std::optional<std::string> RunTap(const nlohmann::json& step);
+    std::optional<std::string> RunSet(const nlohmann::json& step);
     std::optional<std::string> PointOf(const nlohmann::json& step, glm::vec2& out);
+    void Sample();
+
     HeadlessRuntime& m_Runtime;
     ScenarioHost m_Host;
-    glm::vec2 m_LastPoint[10] = {};
+    glm::vec2 m_LastPoint[kScenarioFingers] = {};
+    std::vector<Record> m_Records;
     int m_Frames = 0;
 };
+
+/// Writes the keys of a JSON file {"key": value} into the settings store, before a scene reads them:
+/// whole numbers that fit an int as ints, other numbers that fit a float as floats, texts as strings.
+/// Checks every entry first; on any bad one nothing is written and the reason (file, key) comes back.
+std::optional<std::string> SeedSettingsFile(const std::string& path);
 
 } // namespace engine

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "engine/core/log.h"
+#include "engine/net/url.h"
 
 namespace engine {
 namespace {
@@ -14,13 +17,11 @@ bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The host part of a link that passed IsWebUrl: no user info (it may hold a password), no port.
-std::string_view HostOf(std::string_view url) {
-    std::string_view rest = url.substr(url.find("//") + 2);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    if (!rest.empty() && rest.front() == '[') return rest.substr(0, rest.find(']') + 1); // IPv6 literal
-    return rest.substr(0, rest.find(':'));
+// "https link to example.com": scheme and host only, since the rest of a link may carry a token or
+// a password. `url` passed IsWebUrl.
+std::string Describe(const std::string& url) {
+    const std::optional<Url> parsed = ParseUrl(url);
+    return parsed ? parsed->scheme + " link to " + parsed->host : std::string("link");
 }
 
 UrlOpener*& Installed() {
@@ -50,20 +51,19 @@ std::string UrlScheme(std::string_view url) {
 }
 
 bool IsWebUrl(std::string_view url) {
-    const std::string scheme = UrlScheme(url);
-    if (scheme != "http" && scheme != "https") return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7F) return false;
-    if (url.substr(scheme.size(), 3) != "://") return false;
-    return !HostOf(url).empty();
+    const std::optional<Url> parsed = ParseUrl(url);
+    return parsed && (parsed->scheme == "http" || parsed->scheme == "https");
 }
 
 bool UrlOpener::Open(std::string_view url) {
-    if (!IsWebUrl(url)) {
+    std::string why;
+    const std::optional<Url> parsed = ParseUrl(url, &why);
+    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) {
         const std::string scheme = UrlScheme(url);
         if (scheme == "http" || scheme == "https")
-            LogWarning("Refused to open an " + scheme +
-                       " link without a host or with spaces or control characters in it");
+            LogWarning(
+                "Refused to open an " + scheme +
+                " link without a host or with spaces, control characters or other faults in it: " + why);
         else if (scheme.empty())
             LogWarning("Refused to open a link without a scheme: only http and https links open");
         else
@@ -75,7 +75,7 @@ bool UrlOpener::Open(std::string_view url) {
 }
 
 bool DesktopUrlOpener::OpenWebUrl(const std::string& url) {
-    const std::string what = UrlScheme(url) + " link to " + std::string(HostOf(url));
+    const std::string what = Describe(url);
     if (SDL_OpenURL(url.c_str()) != 0) {
         LogWarning("The browser could not open the " + what + ": " + SDL_GetError());
         return false;
@@ -85,14 +85,13 @@ bool DesktopUrlOpener::OpenWebUrl(const std::string& url) {
 }
 
 bool LogOnlyUrlOpener::OpenWebUrl(const std::string& url) {
-    Log("Not opening the " + UrlScheme(url) + " link to " + std::string(HostOf(url)) +
-        ": no browser in this run");
+    Log("Not opening the " + Describe(url) + ": no browser in this run");
     return false;
 }
 
 bool RecordingUrlOpener::OpenWebUrl(const std::string& url) {
     m_Opened.push_back(url);
-    Log("Recorded the " + UrlScheme(url) + " link to " + std::string(HostOf(url)) + " without opening it");
+    Log("Recorded the " + Describe(url) + " without opening it");
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The host's "open this link": the grown-ups page and the more-apps page send the player to a web
 // page. Only http and https links ever leave the game; anything else (file:, javascript:, intent:,
-// a store scheme) is refused, and the log names only the scheme, since a link may carry a token.
+// a store scheme) is refused, and the log names only the scheme and host, since a link may carry a
+// token. Links are read by the one strict URL reader (engine/net/url.h), so the host logged is the one
+// a browser visits.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +12,8 @@ namespace engine {
 
 /// The scheme of `url`, lower-cased ("https"), or empty when it has none that reads as a scheme.
 std::string UrlScheme(std::string_view url);
-/// True for an http:// or https:// link with a host and nothing unprintable in it (no spaces or
-/// control characters).
+/// True for an http:// or https:// link that ParseUrl reads (a host, a sane port, nothing a URL
+/// cannot hold, such as spaces, control characters or a backslash).
 bool IsWebUrl(std::string_view url);
 
 /// Opens links for the game. Open() is the one door: it checks the link and only hands web links to
@@ -19,7 +21,8 @@ bool IsWebUrl(std::string_view url);
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    /// Opens `url` when IsWebUrl(url). A refused link logs one warning that names its scheme only.
+    /// Opens `url` when IsWebUrl(url). A refused link logs one warning that names its scheme and the
+    /// fault (never the link itself).
     /// True when the host took the link. Main thread.
     bool Open(std::string_view url);
 

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -24,6 +28,20 @@ void PremultiplyColor(Vertex& v) {
 std::string RectText(const SDL_Rect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
            std::to_string(r.h);
+}
+
+// glibc's starting mmap threshold (bytes). Left to itself glibc raises the threshold to the size of
+// the biggest block freed so far (up to 32 MiB), so after the first big picture's pixels are let go
+// the next ones are carved from the heap and stay resident after they are freed (15 MiB of the whole
+// house in a window). Fixed here, every picture buffer is its own mapping and goes back when freed.
+constexpr int kMmapThreshold = 128 * 1024;
+
+// Once per process, before the first picture reaches a device.
+void ReturnFreedPicturesToTheSystem() {
+#if defined(__GLIBC__)
+    static const bool done = [] { return mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1; }();
+    (void)done;
+#endif
 }
 
 } // namespace
@@ -63,6 +81,7 @@ bool EnsureSdlInitialised(bool video) {
 }
 
 std::unique_ptr<GfxDevice> GfxDevice::CreateWindowed(SDL_Window* window, bool vsync) {
+    ReturnFreedPicturesToTheSystem();
     if (!window) {
         LogWarning("GfxDevice::CreateWindowed was given no window");
         return nullptr;
@@ -86,6 +105,7 @@ std::unique_ptr<GfxDevice> GfxDevice::CreateWindowed(SDL_Window* window, bool vs
 }
 
 std::unique_ptr<GfxDevice> GfxDevice::CreateHeadless(int width, int height) {
+    ReturnFreedPicturesToTheSystem();
     if (width <= 0 || height <= 0) {
         LogWarning("headless screen size " + std::to_string(width) + "x" + std::to_string(height) +
                    " is not valid; both must be positive");

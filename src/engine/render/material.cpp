@@ -1,7 +1,9 @@
 #include "engine/render/material.h"
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/render/render_texture.h"
+#include "engine/scene/json_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,16 +24,17 @@ bool ParseColor(const nlohmann::json& j, Color& out) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
     float c[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        c[i] = j[i].get<float>();
+        if (!json_util::ToFloat(j[i], c[i])) return false;
     }
     out = Color(c[0], c[1], c[2], c[3]);
     return true;
 }
 
 bool ParseVec2(const nlohmann::json& j, glm::vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
+    float x, y;
+    if (!j.is_array() || j.size() != 2 || !json_util::ToFloat(j[0], x) || !json_util::ToFloat(j[1], y))
+        return false;
+    out = {x, y};
     return true;
 }
 
@@ -207,11 +210,14 @@ std::shared_ptr<Material> Material::Load(const std::string& name) {
         LogWarning("material " + relative + " is missing; drawing with a plain Sprite material instead");
         return m;
     }
-    std::ifstream in(path);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    nlohmann::json doc;
+    std::string error;
+    if (!ReadJson(text, doc, error) || !doc.is_object()) {
         LogWarning("material " + path +
-                   " is not a JSON object; drawing with a plain Sprite material instead");
+                   (error.empty() ? std::string(" is not a JSON object") : ": " + error) +
+                   "; drawing with a plain Sprite material instead");
         return m;
     }
     auto bad = [&](const std::string& field, const nlohmann::json& value, const char* expected) {
@@ -228,8 +234,8 @@ std::shared_ptr<Material> Material::Load(const std::string& name) {
     for (auto& [key, value] : doc.items()) {
         if (key == "shader") continue;
         if (key == "renderQueue") {
-            if (value.is_number_integer())
-                m->SetRenderQueue(value.get<int>());
+            if (int queue = 0; json_util::ToInt(value, queue))
+                m->SetRenderQueue(queue);
             else
                 bad(key, value, "a whole number");
         } else if (key == "blend") {
@@ -278,10 +284,10 @@ std::shared_ptr<Material> Material::Load(const std::string& name) {
             }
         } else if (key == "floats" && value.is_object()) {
             for (auto& [prop, f] : value.items()) {
-                if (f.is_number())
-                    m->SetFloat(prop, f.get<float>());
+                if (float x = 0; json_util::ToFloat(f, x))
+                    m->SetFloat(prop, x);
                 else
-                    bad("floats." + prop, f, "a number");
+                    bad("floats." + prop, f, "a number within float range");
             }
         } else if (key == "textures" || key == "colors" || key == "floats") {
             bad(key, value, "an object of named properties");

@@ -247,12 +247,16 @@ void RenderModule::DrawCamera(Camera& cam, glm::ivec2 targetSize) {
             ++m_Stats.culled;
             continue;
         }
-        m_Items.push_back({r->DrawMaterial().RenderQueue(), depth, r->m_SortingOrder, r->m_Sequence, r});
+        m_Items.push_back({r->DrawMaterial().RenderQueue(), depth, r->m_SortingOrder,
+                           r->Owner()->DepthTieOrder(), r->m_Sequence, r});
     }
     std::sort(m_Items.begin(), m_Items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.depth != b.depth) return a.depth > b.depth; // far first
         if (a.order != b.order) return a.order < b.order;
+        // On a depth tie the one in front is drawn last (the camera-ray pick agrees).
+        if (SceneObject::InFrontOnTie(b.tie, a.tie)) return true;
+        if (SceneObject::InFrontOnTie(a.tie, b.tie)) return false;
         return a.sequence < b.sequence;
     });
     for (const DrawItem& item : m_Items)

@@ -99,6 +99,7 @@ private:
         int queue;
         float depth;
         int order;
+        SceneObject::DepthTie tie;
         uint64_t sequence;
         Renderer* renderer;
     };

@@ -1,7 +1,9 @@
 #include "engine/render/render_texture.h"
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/render/gfx.h"
+#include "engine/scene/json_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,17 +43,22 @@ std::shared_ptr<RenderTexture> RenderTexture::Load(const std::string& name) {
                    std::to_string(kDefaultSize));
         return Create(kDefaultSize, kDefaultSize, name);
     }
-    std::ifstream in(path);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    auto w = doc.is_object() ? doc.find("width") : doc.end();
-    auto h = doc.is_object() ? doc.find("height") : doc.end();
-    if (!doc.is_object() || w == doc.end() || h == doc.end() || !w->is_number_integer() ||
-        !h->is_number_integer()) {
-        LogWarning("render texture " + path + ": expected { \"width\": int, \"height\": int }; using " +
-                   std::to_string(kDefaultSize) + "x" + std::to_string(kDefaultSize));
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    nlohmann::json doc;
+    std::string error;
+    const bool parsed = ReadJson(text, doc, error);
+    auto w = parsed && doc.is_object() ? doc.find("width") : doc.end();
+    auto h = parsed && doc.is_object() ? doc.find("height") : doc.end();
+    int width = 0, height = 0;
+    if (!parsed || !doc.is_object() || w == doc.end() || h == doc.end() || !w->is_number_integer() ||
+        !h->is_number_integer() || !json_util::ToInt(*w, width) || !json_util::ToInt(*h, height)) {
+        LogWarning("render texture " + path + ": " + (parsed ? std::string() : error + "; ") +
+                   "expected { \"width\": int, \"height\": int }; using " + std::to_string(kDefaultSize) +
+                   "x" + std::to_string(kDefaultSize));
         return Create(kDefaultSize, kDefaultSize, name);
     }
-    return Create(w->get<int>(), h->get<int>(), name);
+    return Create(width, height, name);
 }
 
 void RenderTexture::SetSize(int width, int height) {

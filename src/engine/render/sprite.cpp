@@ -1,7 +1,9 @@
 #include "engine/render/sprite.h"
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/render/gfx.h"
+#include "engine/scene/json_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,17 +24,17 @@ uint8_t ToByte(float f) {
 
 struct ManifestEntry {
     glm::vec2 pivot = Sprite::kDefaultPivot;
-    float ppu = Sprite::kDefaultPixelsPerUnit;
-    std::string texture; // atlas texture name; empty: the sprite's own picture
-    Rect rect;           // zero size: the whole texture
+    float ppu = Sprite::kDefaultPixelsPerUnit; // in pixels of the picture as the default zoom bakes it
+    float bake = Sprite::kDefaultBakeZoom;     // the zoom the build bakes this picture's SVG at
+    std::string texture;                       // atlas texture name; empty: the sprite's own picture
+    Rect rect;                                 // zero size: the whole texture
     glm::vec4 border{0};
 };
 
 bool ReadNumbers(const nlohmann::json& j, size_t n, float* out) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        if (!json_util::ToFloat(j[i], out[i])) return false;
     }
     return true;
 }
@@ -57,11 +59,14 @@ private:
         m_Stamp = stamp;
         m_Entries.clear();
         if (path.empty()) return; // no manifest: every sprite takes the defaults
-        std::ifstream in(path);
-        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        nlohmann::json doc;
+        std::string error;
+        if (!ReadJson(text, doc, error) || !doc.is_object()) {
             LogWarning("sprite manifest " + path +
-                       " is not a JSON object; every sprite uses pivot (0.5, 0.5) and " +
+                       (error.empty() ? std::string(" is not a JSON object") : ": " + error) +
+                       "; every sprite uses pivot (0.5, 0.5) and " +
                        std::to_string(int(Sprite::kDefaultPixelsPerUnit)) + " px per unit");
             return;
         }
@@ -77,8 +82,13 @@ private:
                 if (key == "pivot") {
                     ok = ReadNumbers(field, 2, &e.pivot.x);
                 } else if (key == "ppu") {
-                    ok = field.is_number() && field.get<float>() > 0;
-                    if (ok) e.ppu = field.get<float>();
+                    float ppu = 0;
+                    ok = json_util::ToFloat(field, ppu) && ppu > 0;
+                    if (ok) e.ppu = ppu;
+                } else if (key == "bake") {
+                    float bake = 0;
+                    ok = json_util::ToFloat(field, bake) && bake > 0;
+                    if (ok) e.bake = bake;
                 } else if (key == "texture") {
                     ok = field.is_string();
                     if (ok) e.texture = field.get<std::string>();
@@ -88,16 +98,17 @@ private:
                     ok = ReadNumbers(field, 4, &e.border.x);
                 } else {
                     LogWarning(where + ": unknown field \"" + key +
-                               "\" (known: pivot, ppu, texture, rect, border); ignored");
+                               "\" (known: pivot, ppu, bake, texture, rect, border); ignored");
                     continue;
                 }
                 if (!ok) {
                     LogWarning(where + ", field \"" + key + "\": " + field.dump() +
-                               " is not valid (pivot [x, y], ppu > 0, texture \"name\", rect [x, y, w, h], "
-                               "border [l, b, r, t]); the default is kept");
+                               " is not valid (pivot [x, y], ppu > 0, bake > 0, texture \"name\", "
+                               "rect [x, y, w, h], border [l, b, r, t]); the default is kept");
                     if (key == "pivot") e.pivot = Sprite::kDefaultPivot;
                     if (key == "rect") e.rect = {};
                     if (key == "border") e.border = glm::vec4(0);
+                    if (key == "bake") e.bake = Sprite::kDefaultBakeZoom;
                 }
             }
             m_Entries[name] = e;
@@ -128,10 +139,16 @@ const bool g_Loaders = [] {
 
 // ---- Texture2D ------------------------------------------------------------------------------------
 
+void Texture2D::TakeImage(Image image) {
+    m_Width = image.width;
+    m_Height = image.height;
+    m_Image = std::move(image);
+}
+
 std::shared_ptr<Texture2D> Texture2D::Placeholder(const std::string& name) {
     auto tex = std::make_shared<Texture2D>();
     tex->m_Name = name;
-    tex->m_Image = Image::Filled(kPlaceholderSize, kPlaceholderSize, kPlaceholderColor);
+    tex->TakeImage(Image::Filled(kPlaceholderSize, kPlaceholderSize, kPlaceholderColor));
     tex->m_IsPlaceholder = true;
     tex->m_Filter = TextureFilter::Nearest;
     return tex;
@@ -146,7 +163,7 @@ std::shared_ptr<Texture2D> Texture2D::FromImage(const std::string& name, Image i
     }
     auto tex = std::make_shared<Texture2D>();
     tex->m_Name = name;
-    tex->m_Image = std::move(image);
+    tex->TakeImage(std::move(image));
     return tex;
 }
 
@@ -164,6 +181,7 @@ std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path, const st
     if (auto image = LoadImageFile(path, &error)) {
         auto tex = FromImage(name, std::move(*image));
         tex->m_Path = path;
+        tex->m_FromFile = !tex->m_IsPlaceholder;
         return tex;
     }
     LogWarning(error + "; drawing a magenta placeholder instead");
@@ -197,16 +215,45 @@ bool Texture2D::LoadImage(std::span<const uint8_t> encoded, std::string_view lab
 }
 
 void Texture2D::SetImage(Image image) {
-    m_Image = std::move(image);
+    TakeImage(std::move(image));
+    m_FromFile = false;
     ++m_Version;
 }
 
+bool Texture2D::EnsurePixels() const {
+    if (!m_FromFile || !m_Image.Empty()) return !m_IsPlaceholder;
+    std::string error;
+    auto image = LoadImageFile(m_Path, &error);
+    if (image && image->width == m_Width && image->height == m_Height) {
+        m_Image = std::move(*image);
+        return true;
+    }
+    // Sprites cut their rects from the size it had, so a picture that changed on disk is not taken.
+    if (image)
+        error = "picture " + m_Path + " is " + std::to_string(image->width) + "x" +
+                std::to_string(image->height) + " now but was " + std::to_string(m_Width) + "x" +
+                std::to_string(m_Height) + " when it was loaded";
+    LogWarning(error + "; drawing a magenta placeholder instead");
+    m_Image = Image::Filled(kPlaceholderSize, kPlaceholderSize, kPlaceholderColor);
+    m_IsPlaceholder = true;
+    m_FromFile = false;
+    return false;
+}
+
+const Image& Texture2D::GetImage() const {
+    EnsurePixels();
+    return m_Image;
+}
+
 Color Texture2D::GetPixel(int x, int y) const {
+    EnsurePixels();
     const SDL_Color c = m_Image.At(x, m_Image.height - 1 - y);
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
+    EnsurePixels();
+    m_FromFile = false; // the file no longer holds these pixels
     m_Image.Set(x, m_Image.height - 1 - y, SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)});
 }
 
@@ -220,12 +267,14 @@ Texture* Texture2D::Bind(GfxDevice& device) {
     if (m_Device && m_Device->Device() == &device && m_Device->Handle() && m_BoundVersion == m_Version)
         return m_Device.get();
     m_Device.reset();
-    if (m_IsPlaceholder || m_Image.Empty())
+    if (!EnsurePixels() || m_Image.Empty())
         m_Device = Texture::Placeholder(device, m_Name);
     else
         m_Device = Texture::FromImage(device, m_Name, m_Image);
     m_Device->SetFilter(m_Filter);
     m_BoundVersion = m_Version;
+    // The device keeps its own copy; the file gives the pixels again should they be asked for.
+    if (m_FromFile && !m_Device->IsPlaceholder()) m_Image = Image{};
     return m_Device.get();
 }
 
@@ -286,8 +335,16 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& name) {
     const std::string textureName = entry.texture.empty() ? name : entry.texture;
     auto texture =
         std::static_pointer_cast<Texture2D>(AssetDatabase::Load(Texture2D::kAssetKind, textureName));
-    auto sprite = Create(name, std::move(texture), entry.rect, entry.pivot, entry.ppu);
-    sprite->m_Border = entry.border;
+    // Pixel numbers in the manifest count the default bake; a picture baked at another zoom (its
+    // own entry says so, also for an atlas) keeps its world size and slices.
+    float bake = kDefaultBakeZoom;
+    if (const ManifestEntry* t = textureName == name ? &entry : GetManifest().Find(textureName))
+        bake = t->bake;
+    const float scale = bake / kDefaultBakeZoom;
+    const Rect rect{entry.rect.x * scale, entry.rect.y * scale, entry.rect.width * scale,
+                    entry.rect.height * scale};
+    auto sprite = Create(name, std::move(texture), rect, entry.pivot, entry.ppu * scale);
+    sprite->m_Border = entry.border * scale;
     return sprite;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Pictures as assets. They keep their decoded pixels and make the GPU texture lazily, on the first
-// draw with a device, so they can be loaded (and game logic tested) before any device exists.
+// Pictures as assets. They are decoded at load and make the GPU texture lazily, on the first draw
+// with a device, so they can be loaded (and game logic tested) before any device exists. A picture
+// read from a file lets go of its decoded pixels once they are on the device (the device holds the
+// copy that draws) and decodes the file again when they are asked for; pixels made in code stay.
 #include "engine/core/asset.h"
 #include "engine/core/types.h"
 #include "engine/render/bounds.h"
@@ -31,7 +33,7 @@ public:
     virtual Texture* Bind(GfxDevice& device) = 0;
 };
 
-/// A picture held as RGBA pixels (rows top to bottom), uploaded to the device on first use.
+/// A picture of RGBA pixels (rows top to bottom), uploaded to the device on first use.
 /// Asset kind "texture": name "house/floor0_back" is the file art/house/floor0_back.png.
 class Texture2D : public TextureBase {
 public:
@@ -53,9 +55,14 @@ public:
     /// The 16x16 magenta stand-in, without a warning.
     static std::shared_ptr<Texture2D> Placeholder(const std::string& name);
 
-    int Width() const override { return m_Image.width; }
-    int Height() const override { return m_Image.height; }
-    const Image& GetImage() const { return m_Image; }
+    int Width() const override { return m_Width; }
+    int Height() const override { return m_Height; }
+    /// The pixels; a picture whose pixels were let go after upload decodes its file again and keeps
+    /// them until its next upload (a file that is gone or changed gives the placeholder's pixels,
+    /// with a warning).
+    const Image& GetImage() const;
+    /// Bytes of decoded pixels held in RAM now (0 for a file picture whose pixels are on the device).
+    size_t CpuBytes() const { return m_Image.pixels.size(); }
     /// True for the stand-in of a picture that failed to load.
     bool IsPlaceholder() const { return m_IsPlaceholder; }
     /// The file it came from; empty for textures made in code.
@@ -64,11 +71,13 @@ public:
     /// Replaces the pixels with a decoded PNG or JPEG. Broken bytes log one warning naming `label`
     /// (empty: the texture's name), return false and keep the pixels it had.
     bool LoadImage(std::span<const uint8_t> encoded, std::string_view label = {});
-    /// Replaces the pixels; the device copy is refreshed on the next draw.
+    /// Replaces the pixels (they are kept from now on: no file holds them); the device copy is
+    /// refreshed on the next draw.
     void SetImage(Image image);
     /// Pixel (x, y) with y up from the bottom row, as texture coordinates count; outside gives clear.
     Color GetPixel(int x, int y) const;
-    /// Sets a pixel (y up); call Apply() when done so the next draw uploads.
+    /// Sets a pixel (y up); call Apply() when done so the next draw uploads. The pixels are kept
+    /// from then on.
     void SetPixel(int x, int y, const Color& c);
     void Apply() { ++m_Version; }
 
@@ -78,9 +87,17 @@ public:
     Texture* Bind(GfxDevice& device) override;
 
 private:
-    Image m_Image;
+    void TakeImage(Image image);
+    /// Decodes the file again when its pixels were let go. False (pixels: the placeholder's) when
+    /// the file is gone, broken, or no longer the size it had.
+    bool EnsurePixels() const;
+
+    mutable Image m_Image; // empty while a file picture's pixels live only on the device
+    int m_Width = 0;
+    int m_Height = 0;
     std::string m_Path;
-    bool m_IsPlaceholder = false;
+    mutable bool m_FromFile = false; // m_Image can be decoded again from m_Path, so it may be let go
+    mutable bool m_IsPlaceholder = false;
     TextureFilter m_Filter = TextureFilter::Linear;
     uint32_t m_Version = 0;
     uint32_t m_BoundVersion = 0;
@@ -90,12 +107,16 @@ private:
 /// A picture to draw: a texture, the part of it it covers, its pivot and its scale.
 /// Asset kind "sprite": name "house/floor0_back" is art/house/floor0_back.png, with pivot,
 /// pixels per unit (and optionally an atlas "texture" plus "rect", and a "border") read from
-/// art/sprites.json: { "<name>": { "pivot": [x, y], "ppu": 200 } }.
+/// art/sprites.json: { "<name>": { "pivot": [x, y], "ppu": 200, "bake": 1 } }. "ppu", "rect" and
+/// "border" count pixels of the default 2x bake; "bake" is the zoom the build really bakes the
+/// picture at (big flat pictures bake smaller), and the loader scales the pixel numbers to it.
 class Sprite : public Asset {
 public:
     static constexpr const char* kAssetKind = "sprite";
     /// Art is drawn at 100 px per world unit and baked at 2x.
     static constexpr float kDefaultPixelsPerUnit = 200.0f;
+    /// The zoom the build bakes SVG art at unless the manifest's "bake" says otherwise.
+    static constexpr float kDefaultBakeZoom = 2.0f;
     static constexpr glm::vec2 kDefaultPivot{0.5f, 0.5f};
 
     /// A sprite covering `rect` (pixels, origin at the texture's bottom-left) of `texture`; a zero

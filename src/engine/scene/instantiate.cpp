@@ -13,7 +13,7 @@ struct CloneState {
     std::vector<std::pair<Component*, Component*>> components; // original, clone
 };
 
-// Parents are attached before their children are built, so nothing walks a subtree twice.
+// One node: the object with its components, attached to `parent` (or handed out as the root).
 SceneObject* CloneNode(const SceneObject& src, SceneObject* parent, std::unique_ptr<SceneObject>* rootOut,
                        CloneState& st) {
     auto owned = std::make_unique<SceneObject>(src.Name());
@@ -42,9 +42,28 @@ SceneObject* CloneNode(const SceneObject& src, SceneObject* parent, std::unique_
         st.remap.Add(c->GetHandle(), copy->GetHandle());
         st.components.push_back({c.get(), copy});
     }
-    for (int i = 0; i < src.ChildCount(); ++i)
-        CloneNode(*src.Child(i), dst, nullptr, st);
     return dst;
+}
+
+// The whole tree in the order a recursive walk takes (parents attached before their children are
+// built, so nothing walks a subtree twice), without recursion: a valid tree may be deep.
+void CloneAll(const SceneObject& src, std::unique_ptr<SceneObject>* rootOut, CloneState& st) {
+    struct Frame {
+        const SceneObject* from;
+        SceneObject* to;
+        int next;
+    };
+    std::vector<Frame> todo{{&src, CloneNode(src, nullptr, rootOut, st), 0}};
+    while (!todo.empty()) {
+        Frame& f = todo.back();
+        if (f.next >= f.from->ChildCount()) {
+            todo.pop_back();
+            continue;
+        }
+        const SceneObject* child = f.from->Child(f.next++);
+        SceneObject* copy = CloneNode(*child, f.to, nullptr, st);
+        todo.push_back({child, copy, 0});
+    }
 }
 
 void PlaceAt(SceneObject& clone, SceneObject* parent, const glm::vec3& pos, const glm::quat& rot,
@@ -98,7 +117,7 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& original) {
     st.remap.Clear();
     st.components.clear();
     std::unique_ptr<SceneObject> root;
-    CloneNode(original, nullptr, &root, st);
+    CloneAll(original, &root, st);
     st.remap.Seal();
     for (auto& [from, to] : st.components) {
         if (!copier.Copy(*from, *to))

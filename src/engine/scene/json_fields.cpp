@@ -1,10 +1,12 @@
 #include "engine/scene/json_fields.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
 
+#include "engine/core/json_read.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -41,6 +43,162 @@ std::string Quote(const json& v) {
     std::string s = v.dump();
     if (s.size() > 60) s = s.substr(0, 57) + "...";
     return s;
+}
+
+bool ToFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
+    out = (float)d;
+    return true;
+}
+
+bool ToInt(const json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > (uint64_t)INT_MAX) return false;
+        out = (int)v.get<uint64_t>();
+        return true;
+    }
+    if (v.is_number_integer()) {
+        const int64_t i = v.get<int64_t>();
+        if (i < INT_MIN || i > INT_MAX) return false;
+        out = (int)i;
+        return true;
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!(std::floor(d) == d && d >= INT_MIN && d <= INT_MAX)) return false;
+        out = (int)d;
+        return true;
+    }
+    return false;
+}
+
+std::string FormatPath(const std::vector<PathStep>& path) {
+    std::string p;
+    for (const PathStep& s : path) {
+        if (s.index >= 0) {
+            p += "[" + std::to_string(s.index) + "]";
+        } else {
+            if (!p.empty()) p += '.';
+            p += s.key;
+        }
+    }
+    return p;
+}
+
+namespace {
+// No file of ours holds a string starting with a control character, so this cannot be a real value.
+constexpr std::string_view kMarkText = "number beyond double range: ";
+constexpr std::string_view kMarkJson = "\\u0001"; // in the text, escaped
+constexpr std::string_view kMarkByte = "\x01";    // in the parsed string
+// Most out-of-range numbers one text may have before it is refused whole: each costs a parse.
+constexpr int kMaxMarkedNumbers = 16;
+
+// Finds where the parser stopped on an out-of-range number: [begin, end) of its text.
+struct OverflowFinder final : nlohmann::json_sax<json> {
+    bool found = false;
+    size_t end = 0;
+    std::string token;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& last,
+                     const nlohmann::detail::exception& e) override {
+        found = dynamic_cast<const json::out_of_range*>(&e) != nullptr;
+        end = position;
+        token = last;
+        return false;
+    }
+};
+} // namespace
+
+bool ReadJsonMarkingOverflow(std::string_view text, json& out, std::string& error, bool* marked) {
+    if (marked) *marked = false;
+    if (ReadJson(text, out, error)) return true;
+    std::string copy;
+    for (int n = 0; n < kMaxMarkedNumbers; ++n) {
+        std::string_view current = copy.empty() ? text : std::string_view(copy);
+        OverflowFinder finder;
+        json::sax_parse(current.begin(), current.end(), &finder);
+        if (!finder.found || finder.token.empty()) return false;
+        size_t begin = current.rfind(finder.token, finder.end);
+        if (begin == std::string_view::npos) return false;
+        int line = 0, column = 0;
+        // Markers hold no line breaks: the line is the file's; a column after a marker on the same line
+        // is off by the marker's length, which is good enough to find the number.
+        JsonLineColumn(current, begin, line, column);
+        const std::string marker = "\"" + std::string(kMarkJson) + std::string(kMarkText) + "line " +
+                                   std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                                   finder.token + "\"";
+        copy = std::string(current.substr(0, begin)) + marker +
+               std::string(current.substr(begin + finder.token.size()));
+        std::string again;
+        if (ReadJson(copy, out, again)) {
+            if (marked) *marked = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* OutOfRangeMark(const json& v) {
+    if (!v.is_string()) return nullptr;
+    const std::string& s = v.get_ref<const std::string&>();
+    const size_t n = kMarkByte.size() + kMarkText.size();
+    if (s.size() < n || s.compare(0, 1, kMarkByte) != 0 || s.compare(1, kMarkText.size(), kMarkText) != 0)
+        return nullptr;
+    return s.c_str() + n;
+}
+
+bool FindOutOfRangeMark(const json& doc, std::vector<PathStep>& path, std::string& mark) {
+    struct Frame {
+        const json* node;
+        json::const_iterator it;
+    };
+    path.clear();
+    if (const char* m = OutOfRangeMark(doc)) {
+        mark = m;
+        return true;
+    }
+    if (!doc.is_structured()) return false;
+    std::vector<Frame> stack{{&doc, doc.cbegin()}};
+    path.push_back({});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.it == f.node->cend()) {
+            stack.pop_back();
+            path.pop_back();
+            continue;
+        }
+        const json& child = *f.it;
+        PathStep& step = path.back();
+        if (f.node->is_object()) {
+            step.key = f.it.key();
+            step.index = -1;
+        } else {
+            step.index = (long)(f.it - f.node->cbegin());
+        }
+        ++f.it;
+        if (const char* m = OutOfRangeMark(child)) {
+            mark = m;
+            return true;
+        }
+        if (child.is_structured() && !child.empty()) {
+            stack.push_back({&child, child.cbegin()});
+            path.push_back({});
+        }
+    }
+    return false;
 }
 
 } // namespace json_util
@@ -170,29 +328,17 @@ void JsonFieldReader::Visit(std::string_view name, bool& v) {
 void JsonFieldReader::Visit(std::string_view name, int& v) {
     const json* j = Lookup(name);
     if (!j) return;
-    if (j->is_number_integer()) {
-        const int64_t i = j->is_number_unsigned() ? (int64_t)std::min<uint64_t>(j->get<uint64_t>(), INT64_MAX)
-                                                  : j->get<int64_t>();
-        if (i < INT_MIN || i > INT_MAX) return Fail(name, "expected an integer in the int range", j);
-        v = (int)i;
-        return;
-    }
-    // 3.0 is an integer; writers in other languages emit those.
-    if (j->is_number_float()) {
-        double d = j->get<double>();
-        if (std::floor(d) == d && d >= INT_MIN && d <= INT_MAX) {
-            v = (int)d;
-            return;
-        }
-    }
-    Fail(name, "expected an integer", j);
+    if (json_util::ToInt(*j, v)) return;
+    const bool whole = j->is_number_integer() || (j->is_number_float() && std::isfinite(j->get<double>()) &&
+                                                  std::floor(j->get<double>()) == j->get<double>());
+    Fail(name, whole ? "expected an integer in the int range" : "expected an integer", j);
 }
 
 void JsonFieldReader::Visit(std::string_view name, float& v) {
     const json* j = Lookup(name);
     if (!j) return;
     if (!j->is_number()) return Fail(name, "expected a number", j);
-    v = j->get<float>();
+    if (!json_util::ToFloat(*j, v)) return Fail(name, "expected a number within float range", j);
 }
 
 void JsonFieldReader::Visit(std::string_view name, double& v) {
@@ -226,7 +372,13 @@ template <int N> bool JsonFieldReader::Floats(std::string_view name, float* out,
                  j);
             return false;
         }
-        out[i] = (*j)[i].get<float>();
+        if (!json_util::ToFloat((*j)[i], out[i])) {
+            Fail(name,
+                 std::string(allowFewer ? "expected [r, g, b, a] or [r, g, b]" : kExpect[N]) +
+                     " of numbers within float range",
+                 j);
+            return false;
+        }
     }
     return true;
 }
@@ -278,7 +430,11 @@ void JsonFieldReader::Visit(std::string_view name, Rect& v) {
     if (!j->is_array() || j->size() != 4 ||
         !std::all_of(j->begin(), j->end(), [](auto& e) { return e.is_number(); }))
         return Fail(name, "expected [x, y, width, height]", j);
-    v = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(), (*j)[3].get<float>()};
+    float f[4];
+    for (int i = 0; i < 4; ++i)
+        if (!json_util::ToFloat((*j)[i], f[i]))
+            return Fail(name, "expected [x, y, width, height] of numbers within float range", j);
+    v = {f[0], f[1], f[2], f[3]};
 }
 
 void JsonFieldReader::Visit(std::string_view name, RefBase& v) {

@@ -127,6 +127,31 @@ nlohmann::json Vec(const float* v, int n);
 std::string ObjectPath(const SceneObject& o, const SceneObject* relativeTo);
 /// A short quote of a JSON value for error messages.
 std::string Quote(const nlohmann::json& v);
+
+/// `v` as a float: true when it is a finite number within float range (1e39 is not).
+bool ToFloat(const nlohmann::json& v, float& out);
+/// `v` as an int: true when it is a whole number (3, or 3.0 as other writers emit) within int range.
+bool ToInt(const nlohmann::json& v, int& out);
+
+/// One step of a path into a document: a key, or an index when `index` >= 0.
+struct PathStep {
+    std::string key;
+    long index = -1;
+};
+/// "objects[0].position[2]".
+std::string FormatPath(const std::vector<PathStep>& path);
+
+/// Parses like engine::ReadJson, except that a number beyond double range (1e400) does not fail the
+/// whole text: it is read as a marker string (see OutOfRangeMark) so the reader can name the field it
+/// sits in and refuse just that. Anything else that ReadJson refuses fails the same way here.
+/// `marked` (optional) tells whether any marker was put in.
+bool ReadJsonMarkingOverflow(std::string_view text, nlohmann::json& out, std::string& error,
+                             bool* marked = nullptr);
+/// For a value put in place of an out-of-range number: "line L, column C: 1e400"; else nullptr.
+const char* OutOfRangeMark(const nlohmann::json& v);
+/// The first out-of-range marker in `doc`, in document order; false when there is none. Iterative, so
+/// any depth is safe.
+bool FindOutOfRangeMark(const nlohmann::json& doc, std::vector<PathStep>& path, std::string& mark);
 } // namespace json_util
 
 } // namespace engine

@@ -42,34 +42,32 @@ const char* const kInstanceKeys =
 
 bool ReadFloats(const json& v, float* out, size_t minN, size_t maxN) {
     if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!json_util::ToFloat(v[i], out[i])) return false;
     return true;
 }
 
-// Line and column (1-based) of a byte offset, for parse errors.
-void LineColumn(std::string_view text, size_t byte, int& line, int& column) {
-    line = 1;
-    column = 1;
-    byte = std::min(byte, text.size());
-    for (size_t i = 0; i < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
+// Said after "expected ..." when the value has the right shape but a number no float can hold.
+std::string FloatRangeNote(const json& v) {
+    float f;
+    auto beyond = [&](const json& e) { return e.is_number() && !json_util::ToFloat(e, f); };
+    const bool any = v.is_array() ? std::any_of(v.begin(), v.end(), beyond) : beyond(v);
+    return any ? " of numbers within float range" : "";
 }
 
-int CountObjects(const json& o) {
-    int n = 1;
-    if (o.is_object())
-        if (auto it = o.find("children"); it != o.end() && it->is_array())
-            for (auto& c : *it)
-                n += CountObjects(c);
+// Objects in a document, counted without recursion (a valid tree may be deep).
+int CountObjects(const json& root) {
+    int n = 0;
+    std::vector<const json*> todo{&root};
+    while (!todo.empty()) {
+        const json* o = todo.back();
+        todo.pop_back();
+        ++n;
+        if (o->is_object())
+            if (auto it = o->find("children"); it != o->end() && it->is_array())
+                for (auto& c : *it)
+                    todo.push_back(&c);
+    }
     return n;
 }
 
@@ -121,6 +119,67 @@ struct SceneBuilder::Impl {
     static std::string PlaceOf(const Item& it) {
         if (it.parent) return "child " + std::to_string(it.index) + " of " + it.parent->Path();
         return "objects[" + std::to_string(it.index) + "]";
+    }
+
+    /// "<file>: object House/GUI, component SceneProbe, field m_Steps[2]: " for a place in the
+    /// document, naming objects as the builder would.
+    std::string DescribePlace(const json& doc, const std::vector<json_util::PathStep>& path) const {
+        std::string objectPath, component;
+        std::vector<json_util::PathStep> field;
+        const json* cur = &doc;
+        auto child = [&](const json_util::PathStep& s) -> const json* {
+            if (!cur) return nullptr;
+            if (s.index >= 0)
+                return cur->is_array() && (size_t)s.index < cur->size() ? &(*cur)[(size_t)s.index] : nullptr;
+            if (!cur->is_object()) return nullptr;
+            auto it = cur->find(s.key);
+            return it == cur->end() ? nullptr : &*it;
+        };
+        auto enterObject = [&] {
+            std::string name = objectPath.empty() && scope == Scope::Prefab ? defaultRootName : "Object";
+            if (cur && cur->is_object()) {
+                if (auto n = cur->find("name"); n != cur->end() && n->is_string())
+                    name = *n;
+                else if (auto p = cur->find("prefab"); p != cur->end() && p->is_string())
+                    name = *p;
+            }
+            objectPath += (objectPath.empty() ? "" : "/") + name;
+        };
+        bool inObject = scope == Scope::Prefab, inComponent = false;
+        if (inObject) enterObject();
+        for (size_t i = 0; i < path.size();) {
+            const json_util::PathStep& s = path[i];
+            const bool listed = i + 1 < path.size() && path[i + 1].index >= 0;
+            const bool toObject = (!inObject && s.key == "objects") || (inObject && s.key == "children");
+            if (!inComponent && listed && toObject) {
+                cur = child(s);
+                cur = child(path[i + 1]);
+                enterObject();
+                inObject = true;
+                i += 2;
+                continue;
+            }
+            if (inObject && !inComponent && listed && s.key == "components") {
+                cur = child(s);
+                cur = child(path[i + 1]);
+                component = "components[" + std::to_string(path[i + 1].index) + "]";
+                if (cur && cur->is_object())
+                    if (auto t = cur->find("type"); t != cur->end() && t->is_string()) component = *t;
+                inComponent = true;
+                i += 2;
+                continue;
+            }
+            field.assign(path.begin() + (long)i, path.end());
+            break;
+        }
+        std::string where;
+        auto add = [&](const char* label, const std::string& v) {
+            if (!v.empty()) where += (where.empty() ? "" : ", ") + std::string(label) + v;
+        };
+        add("object ", objectPath);
+        add("component ", component);
+        add("field ", json_util::FormatPath(field));
+        return b.m_Source + ": " + (where.empty() ? "" : where + ": ");
     }
 
     // ---- building ---------------------------------------------------------------------------------
@@ -279,29 +338,26 @@ struct SceneBuilder::Impl {
             if (!v.is_string()) bad("expected a string");
             o.SetTag(v.get<std::string>());
         } else if (key == "layer") {
-            if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
-                bad("expected a layer 0..31");
-            o.SetLayer(v.get<int>());
+            int layer = -1;
+            if (!json_util::ToInt(v, layer) || layer < 0 || layer > 31) bad("expected a layer 0..31");
+            o.SetLayer(layer);
         } else if (key == "active") {
             if (!v.is_boolean()) bad("expected true or false");
             o.SetActive(v.get<bool>());
         } else if (key == "position") {
             float f[3] = {0, 0, 0};
-            if (!ReadFloats(v, f, 2, 3)) bad("expected [x, y, z] or [x, y]");
+            if (!ReadFloats(v, f, 2, 3)) bad(("expected [x, y, z] or [x, y]" + FloatRangeNote(v)).c_str());
             o.SetLocalPosition({f[0], f[1], f[2]});
         } else if (key == "rotation") {
             float f[3] = {0, 0, 0};
-            if (v.is_number())
-                f[2] = v.get<float>();
-            else if (!ReadFloats(v, f, 3, 3))
-                bad("expected Euler degrees [x, y, z], or a number for z");
+            if (v.is_number() ? !json_util::ToFloat(v, f[2]) : !ReadFloats(v, f, 3, 3))
+                bad(("expected Euler degrees [x, y, z], or a number for z" + FloatRangeNote(v)).c_str());
             o.SetLocalEulerAngles({f[0], f[1], f[2]});
         } else if (key == "scale") {
             float f[3] = {1, 1, 1};
-            if (v.is_number())
-                f[0] = f[1] = f[2] = v.get<float>();
-            else if (!ReadFloats(v, f, 2, 3))
-                bad("expected [x, y, z], [x, y] or one number");
+            if (v.is_number() ? !json_util::ToFloat(v, f[0]) : !ReadFloats(v, f, 2, 3))
+                bad(("expected [x, y, z], [x, y] or one number" + FloatRangeNote(v)).c_str());
+            if (v.is_number()) f[1] = f[2] = f[0];
             o.SetLocalScale({f[0], f[1], f[2]});
         } else {
             return false;
@@ -370,17 +426,16 @@ void SceneBuilder::SetDefaultRootName(std::string name) {
 
 bool SceneBuilder::Parse(std::string_view text) {
     json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        int line = 0, column = 0;
-        LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-        std::string what = e.what();
-        // nlohmann's text starts "[json.exception.parse_error.101] parse error at line 1, column 2: "
-        if (size_t p = what.find("column"); p != std::string::npos)
-            if (size_t colon = what.find(": ", p); colon != std::string::npos) what = what.substr(colon + 2);
-        m_Error = m_Source + ": malformed JSON at line " + std::to_string(line) + ", column " +
-                  std::to_string(column) + ": " + what;
+    std::string error;
+    bool marked = false;
+    if (!json_util::ReadJsonMarkingOverflow(text, doc, error, &marked)) {
+        m_Error = m_Source + ": malformed JSON at " + error;
+        return false;
+    }
+    std::vector<json_util::PathStep> path;
+    std::string mark;
+    if (marked && json_util::FindOutOfRangeMark(doc, path, mark)) {
+        m_Error = m_Impl->DescribePlace(doc, path) + "a number beyond the range of a double at " + mark;
         return false;
     }
     return SetDocument(std::move(doc));

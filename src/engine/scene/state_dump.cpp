@@ -1,5 +1,6 @@
 #include "engine/scene/state_dump.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/scene/json_fields.h"
 #include "engine/scene/scene_manager.h"
@@ -19,10 +20,36 @@ json ComponentFields(Component& c, const SceneObject* relativeTo) {
     return fields;
 }
 
-void DumpTree(const SceneObject& o, json& out) {
-    out.push_back(DumpObject(o));
-    for (int i = 0; i < o.ChildCount(); ++i)
-        DumpTree(*o.Child(i), out);
+// Depth first, parents before children, without recursion: a valid tree may be deep.
+void DumpTree(const SceneObject& root, json& out) {
+    std::vector<const SceneObject*> todo{&root};
+    while (!todo.empty()) {
+        const SceneObject* o = todo.back();
+        todo.pop_back();
+        out.push_back(DumpObject(*o));
+        for (int i = o->ChildCount(); i-- > 0;)
+            todo.push_back(o->Child(i));
+    }
+}
+
+/// Playing sources of the subtree, depth first; an explicit stack, so no tree is too deep for it.
+void SoundsOf(const SceneObject& root, json& out) {
+    std::vector<const SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        const SceneObject& o = *stack.back();
+        stack.pop_back();
+        for (AudioSource* s : o.GetComponents<AudioSource>()) {
+            if (!s->IsPlaying()) continue;
+            const AudioClip* clip = s->Clip();
+            out.push_back({{"clip", clip ? clip->Name() : std::string()},
+                           {"volume", json_util::Tidy(s->m_Mute ? 0.f : s->m_Volume)},
+                           {"time", json_util::Tidy(s->GetTime())},
+                           {"loop", s->m_Loop},
+                           {"object", o.Path()}});
+        }
+        for (int i = o.ChildCount(); i-- > 0;)
+            stack.push_back(o.Child(i));
+    }
 }
 } // namespace
 
@@ -48,6 +75,13 @@ json DumpObject(const SceneObject& o) {
     return j;
 }
 
+json DumpSounds(const World& w) {
+    json sounds = json::array();
+    for (int i = 0; i < w.RootCount(); ++i)
+        SoundsOf(*w.Root(i), sounds);
+    return sounds;
+}
+
 json DumpState(const World& w) {
     json j = json::object();
     const SceneManager* sm = w.GetModule<SceneManager>();
@@ -60,10 +94,12 @@ json DumpState(const World& w) {
     for (const LogLine& l : LogCapture::Lines())
         log.push_back({{"level", l.level == LogLevel::Warning ? "warning" : "plain"}, {"text", l.text}});
     j["log"] = std::move(log);
+    j["sounds"] = DumpSounds(w);
     return j;
 }
 
-json SaveObject(const SceneObject& o, const SceneObject* relativeTo) {
+namespace {
+json SaveOne(const SceneObject& o, const SceneObject* relativeTo) {
     json j = json::object();
     j["name"] = o.Name();
     j["tag"] = o.Tag();
@@ -80,11 +116,25 @@ json SaveObject(const SceneObject& o, const SceneObject* relativeTo) {
         comps.push_back(std::move(cj));
     }
     j["components"] = std::move(comps);
-    json children = json::array();
-    for (int i = 0; i < o.ChildCount(); ++i)
-        children.push_back(SaveObject(*o.Child(i), relativeTo));
-    j["children"] = std::move(children);
+    j["children"] = json::array();
     return j;
+}
+} // namespace
+
+json SaveObject(const SceneObject& o, const SceneObject* relativeTo) {
+    // Built without recursion; each entry's "children" is filled in place, in child order.
+    json root = SaveOne(o, relativeTo);
+    std::vector<std::pair<const SceneObject*, json*>> todo{{&o, &root}};
+    while (!todo.empty()) {
+        auto [obj, slot] = todo.back();
+        todo.pop_back();
+        json& children = (*slot)["children"];
+        for (int i = 0; i < obj->ChildCount(); ++i)
+            children.push_back(SaveOne(*obj->Child(i), relativeTo));
+        for (int i = 0; i < obj->ChildCount(); ++i)
+            todo.push_back({obj->Child(i), &children[(size_t)i]});
+    }
+    return root;
 }
 
 json SaveScene(const World& w) {

@@ -7,11 +7,15 @@
 
 namespace engine {
 
-/// {"scene": name, "objects": [every object, depth first], "log": [{"level", "text"}]}.
+/// {"scene": name, "objects": [every object, depth first], "log": [{"level", "text"}],
+///  "sounds": DumpSounds(w)}.
 nlohmann::json DumpState(const World& w);
 /// One object's entry of DumpState: path, active, activeInHierarchy, world position, rotation
 /// (Euler degrees) and scale, tag, layer, components [{type, enabled, fields}].
 nlohmann::json DumpObject(const SceneObject& o);
+/// Every audio source playing its clip now, depth first: [{"clip", "volume", "time", "loop", "object"}]
+/// (time: seconds into the clip). One-shots played on top of a source are not listed.
+nlohmann::json DumpSounds(const World& w);
 
 /// The object and its subtree in the scene file format (local transforms). With `relativeTo`
 /// refs into that tree are written relative to it, as in a prefab file.

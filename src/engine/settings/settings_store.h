@@ -11,14 +11,23 @@ namespace engine {
 
 class SettingsStore {
 public:
-    /// The store the game uses, backed by "settings.json" in the data folder.
+    /// The store the game uses, backed by "settings.json" in the data folder (read on first use,
+    /// unless Open names another file first).
     static SettingsStore& Instance();
 
-    /// Loads `path`; a file that cannot be parsed is moved aside as path + ".corrupt-" + timestamp,
-    /// a warning is logged, and the store starts empty. A missing file is an empty store.
+    /// Loads `path`; a file that is not a settings document at all is moved aside as path +
+    /// ".corrupt-" + timestamp, a warning is logged, and the store starts empty. An entry that cannot be
+    /// read (wrong type, out of range, null) is left out alone, with a warning naming its key. A
+    /// missing file is an empty store.
     void Open(std::string path);
+    /// Replaces the values with those of `text` in the file format, as Open does with a file's text
+    /// (`source` names it in warnings). False, with the store empty and the reason in `error`, when
+    /// `text` is not a settings document at all; bad entries alone are dropped with a warning.
+    bool LoadText(std::string_view text, const std::string& source, std::string* error = nullptr);
     const std::string& Path() const { return m_Path; }
 
+    /// Each Set refuses (one warning, the old value kept) what the file could not keep: a key or a
+    /// string that is not valid UTF-8, a NaN or infinite float.
     void SetInt(std::string_view key, int v);
     void SetFloat(std::string_view key, float v);
     void SetString(std::string_view key, std::string_view v);
@@ -40,8 +49,11 @@ private:
         float f = 0;
         std::string s;
     };
+    void Refuse(std::string_view key, const char* what) const;
+    void EnsureOpen() const;
     std::map<std::string, Value, std::less<>> m_Values;
     std::string m_Path;
+    bool m_Pending = false; // m_Path is not read yet
 };
 
 } // namespace engine

@@ -180,6 +180,9 @@ engine::SceneObject* App::GetCurrentFloorObject() const {
 }
 
 void App::LoadMenu() {
+    // What a finger holds drops now, while the house is still shown; a finger that stays down
+    // across the fade would otherwise drag it on the hidden floor.
+    if (InputProcess* inputs = m_Inputs.Get()) inputs->ReleaseAll();
     if (CharSelectionRefactor* panel = m_CharSelectionR.Get())
         if (panel->m_Opened) panel->TogglePanel();
     if (_Instance) _Instance->EnableElevatorButton(true);
@@ -199,6 +202,8 @@ void App::LoadMenu() {
 }
 
 void App::ShowMenu() {
+    // Grabbed during the fade: let go before its floor goes to sleep.
+    if (InputProcess* inputs = m_Inputs.Get()) inputs->ReleaseAll();
     if (CameraControll* cam = m_Camera.Get()) {
         cam->m_EnabledMovement = true;
         if (engine::SceneObject* floor = cam->GetCurrentFloorObject()) floor->SetActive(false);

@@ -7,6 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/render/camera.h"
 #include "game/core/scene_paths.h"
+#include "game/core/tap_feedback.h"
 
 namespace kivo {
 
@@ -47,6 +48,7 @@ void SoundObject::OnStartup() {
 void SoundObject::ActionClick(const glm::vec3& mousePosition) {
     InteractableObject::ActionClick(mousePosition);
     if (auto* src = OwnSource(*this, m_Source)) src->Play();
+    TapFeedback::PlayOn(Owner());
 }
 
 void SoundDownObject::Fields(engine::FieldVisitor& v) {
@@ -61,6 +63,7 @@ void SoundDownObject::OnStartup() {
 
 void SoundDownObject::ActionDown(const glm::vec3& mousePosition) {
     if (auto* src = OwnSource(*this, m_Source)) src->Play();
+    TapFeedback::PlayOn(Owner());
     InteractableObject::ActionDown(mousePosition);
 }
 

@@ -23,26 +23,29 @@ struct SoundList {
     std::shared_ptr<engine::AudioClip> GetSound();
 };
 
-/// A touchable object that plays its own audio source when clicked, after the base click behaviour.
+/// A touchable object that plays its own audio source when clicked, after the base click behaviour, and
+/// wobbles when it carries a TapFeedback.
 class SoundObject : public InteractableObject {
 public:
     engine::Ref<engine::AudioSource> m_Source;
 
     void Fields(engine::FieldVisitor& v) override;
     void ActionClick(const glm::vec3& mousePosition) override;
+    bool OnlyAnswersTaps() const override { return true; }
 
 protected:
     void OnStartup() override;
 };
 
-/// A touchable object that plays its own audio source as soon as it is touched, then does the base
-/// down behaviour.
+/// A touchable object that plays its own audio source (and its TapFeedback, if any) as soon as it is
+/// touched, then does the base down behaviour.
 class SoundDownObject : public InteractableObject {
 public:
     engine::Ref<engine::AudioSource> m_Source;
 
     void Fields(engine::FieldVisitor& v) override;
     void ActionDown(const glm::vec3& mousePosition) override;
+    bool OnlyAnswersTaps() const override { return true; }
 
 protected:
     void OnStartup() override;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/l10n/locale.h"
@@ -84,11 +85,13 @@ std::string Language::GetLang() {
 
 std::shared_ptr<LanguageTable> LanguageTable::FromString(std::string_view text, const std::string& code,
                                                          const std::string& file) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        const char* why = doc.is_discarded() ? "is not valid JSON" : "is not a JSON object of key: text";
-        engine::LogWarning("Language table \"" + file + "\" " + why + "; texts in \"" + code +
-                           "\" are shown in English. Fix the file.");
+    nlohmann::json doc;
+    std::string error;
+    const bool parsed = engine::ReadJson(text, doc, error);
+    if (!parsed || !doc.is_object()) {
+        const char* why = !parsed ? "is not valid JSON" : "is not a JSON object of key: text";
+        engine::LogWarning("Language table \"" + file + "\" " + why + (parsed ? "" : " (" + error + ")") +
+                           "; texts in \"" + code + "\" are shown in English. Fix the file.");
         return Broken(code, why);
     }
     auto table = std::make_shared<LanguageTable>();
@@ -177,7 +180,9 @@ void LocalizedText::Translate(std::string_view language) {
         std::string value = manager.GetTextValue(m_TextKey);
         if (m_UseBold) value = "<b>" + value + "</b>";
         text->SetText(std::move(value));
-        Invoke([this] { SetDirty(); }, kDirtyDelay);
+        // A hidden text (a prompt's panel translated before it is shown) cannot run a routine; it
+        // rebuilds when it is enabled.
+        if (Owner()->ActiveInHierarchy()) Invoke([this] { SetDirty(); }, kDirtyDelay);
     }
     m_Translated = true;
 }

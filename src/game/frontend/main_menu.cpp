@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/settings/settings_store.h"
@@ -70,9 +71,12 @@ void ScaleTo(engine::SceneObject* target, float size) {
 }
 
 // A fixed start: headless runs and screenshots come out the same every time.
-std::mt19937& CarRandom() {
-    static std::mt19937 rng;
+engine::RandomStream& CarStream() {
+    static engine::RandomStream rng("menu cars", engine::RandomStream::Unseeded::Fixed);
     return rng;
+}
+std::mt19937& CarRandom() {
+    return CarStream().Engine();
 }
 
 } // namespace
@@ -436,7 +440,7 @@ int BackgroundCars::NextWait() {
 }
 
 void BackgroundCars::Seed(uint32_t seed) {
-    CarRandom().seed(seed);
+    CarStream().Seed(seed);
 }
 
 void BackgroundCars::Start() {

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
 #include "engine/tween/tween_transform.h"
@@ -22,9 +23,12 @@ constexpr int kDigits = 9;
 constexpr const char* kPanel = "Panel";
 constexpr const char* kCloseButtons[] = {"Panel/BackgroundBack", "Panel/Back"};
 
-std::mt19937& QuestionRandom() {
-    static std::mt19937 rng{std::random_device{}()};
+engine::RandomStream& QuestionStream() {
+    static engine::RandomStream rng("gate questions", engine::RandomStream::Unseeded::Entropy);
     return rng;
+}
+std::mt19937& QuestionRandom() {
+    return QuestionStream().Engine();
 }
 
 /// Runs the button's scale tween from where it is now to `size`, like the house's GUI buttons.
@@ -58,7 +62,7 @@ void KidLock::Fields(engine::FieldVisitor& v) {
 }
 
 void KidLock::Seed(uint32_t seed) {
-    QuestionRandom().seed(seed);
+    QuestionStream().Seed(seed);
 }
 
 void KidLock::OnCreate() {
@@ -154,6 +158,8 @@ void KidLock::CloseAndDeny() {
 
 void KidLock::EnableDialog(bool value) {
     m_Opened = value;
+    // The gate covers the house: whatever a finger held drops instead of hanging under it.
+    if (value) InputProcess::ReleaseAllInHouse();
     engine::SceneObject* panel = FindChildOnce(Owner(), kPanel);
     if (!panel) return;
     auto* tween = panel->GetComponent<engine::TweenAnchoredPosition>();

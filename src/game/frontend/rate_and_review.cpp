@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -11,6 +12,7 @@
 #include "engine/tween/tween_transform.h"
 #include "game/core/scene_paths.h"
 #include "game/frontend/parental_gate.h"
+#include "game/interaction/input_process.h"
 
 namespace kivo {
 
@@ -155,6 +157,8 @@ RatePopUp* RateAndReview::Part(RatePopUps step) {
 
 void RateAndReview::OpenPart(RatePopUps step, bool activateFade) {
     m_ActiveDialog = step;
+    // The prompt covers the house: whatever a finger held drops instead of hanging under it.
+    InputProcess::ReleaseAllInHouse();
     if (activateFade) EnableFader(true);
     if (RatePopUp* part = Part(step)) part->Enable(true);
 }
@@ -257,7 +261,7 @@ void RateAndReview::SetClock(std::function<Clock::time_point()> now) {
 
 RateAndReview::Clock::time_point RateAndReview::Now() {
     if (ClockHook()) return ClockHook()();
-    return Clock::now();
+    return engine::WallClockNow();
 }
 
 std::string RateAndReview::FormatShowTime(Clock::time_point t) {

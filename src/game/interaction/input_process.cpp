@@ -1,5 +1,7 @@
 #include "game/interaction/input_process.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
@@ -32,6 +34,14 @@ glm::vec3 ScreenPoint(const engine::Touch& t) {
     return {t.position.x, t.position.y, 0};
 }
 
+// A finger on something that only answers taps (a bell, a squeaky toy) still swipes the view.
+bool HoldsTheView(const std::vector<engine::Ref<InteractableObject>>& held) {
+    return std::any_of(held.begin(), held.end(), [](const engine::Ref<InteractableObject>& c) {
+        const InteractableObject* p = c.Get();
+        return p && !p->OnlyAnswersTaps();
+    });
+}
+
 } // namespace
 
 void InputProcess::Fields(engine::FieldVisitor& v) {
@@ -51,6 +61,7 @@ void InputProcess::EnsureSlots() {
     down.resize(kSlots, false);
     hold.resize(kSlots, false);
     up.resize(kSlots, false);
+    m_DragLogged.resize(kSlots, false);
 }
 
 void InputProcess::Start() {
@@ -65,13 +76,20 @@ void InputProcess::Update() {
     if (CharSelectionRefactor* panel = Panel()) panel->CameraProcess(down[0], hold[0], up[0]);
     CameraControll* cam = CameraService();
     for (int i = 0; i < kSlots; ++i) {
-        if (IsHolding(i)) {
-            engine::LogWarning("拖拽！！");
+        if (IsHolding(i) && HoldsTheView(m_Components[size_t(i)])) {
+            // Once per drag: written every frame it buried everything else in the log.
+            if (!m_DragLogged[i]) engine::LogWarning("拖拽！！");
+            m_DragLogged[i] = true;
             if (cam) cam->ProcessDragToEgdes();
-        } else if (cam) {
-            cam->CameraProcess(down[i], hold[i], up[i], i);
+        } else {
+            m_DragLogged[i] = false;
+            if (cam) cam->CameraProcess(down[i], hold[i], up[i], i);
         }
     }
+}
+
+void InputProcess::OnDisable() {
+    ReleaseAll();
 }
 
 bool InputProcess::IsHolding(int slot) const {
@@ -89,24 +107,45 @@ std::vector<InteractableObject*> InputProcess::LiveComponents(int slot) const {
     return out;
 }
 
+void InputProcess::Capture(const engine::Touch& t) {
+    const int slot = t.fingerId;
+    m_MousePos[slot] = ScreenPoint(t);
+    down[slot] = t.phase == engine::TouchPhase::Began;
+    hold[slot] = t.phase == engine::TouchPhase::Moved || t.phase == engine::TouchPhase::Stationary;
+    up[slot] = t.phase == engine::TouchPhase::Ended;
+}
+
+void InputProcess::ForgetVanished(const std::vector<engine::Touch>& touches) {
+    for (int i = 0; i < kSlots; ++i) {
+        const bool present = std::any_of(touches.begin(), touches.end(),
+                                         [i](const engine::Touch& t) { return t.fingerId == i; });
+        if (present) continue;
+        // Its up was never seen (the list was reset, or it ended while we slept): let go here.
+        down[i] = hold[i] = up[i] = false;
+        if (IsHolding(i)) MouseUp(i);
+    }
+}
+
 void InputProcess::CaptureMouseStates() {
     EnsureSlots();
-    // Over a UI element this frame: everything stays as it was, nothing is sent.
-    if (engine::Input::IsPointerOverUI()) return;
     // A copy: actions may hand touches over (ForceObjectDown), which reads the list again.
     const std::vector<engine::Touch> touches = engine::Input::Touches();
-    if (touches.empty()) {
-        for (int i = 0; i < kSlots; ++i)
-            down[i] = hold[i] = up[i] = false;
+    if (engine::Input::IsPointerOverUI()) {
+        // Over a UI element the world is frozen: nothing new starts and nothing moves, the flags
+        // stay. Only a finger that ends is let go, wherever it ends, or its object would hang on.
+        for (const engine::Touch& t : touches) {
+            if (!IsSlot(t.fingerId)) continue;
+            if (t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled) continue;
+            Capture(t);
+            MouseUp(t.fingerId);
+        }
         return;
     }
+    ForgetVanished(touches);
     for (const engine::Touch& t : touches) {
         const int slot = t.fingerId;
         if (!IsSlot(slot)) continue;
-        m_MousePos[slot] = ScreenPoint(t);
-        down[slot] = t.phase == engine::TouchPhase::Began;
-        hold[slot] = t.phase == engine::TouchPhase::Moved || t.phase == engine::TouchPhase::Stationary;
-        up[slot] = t.phase == engine::TouchPhase::Ended;
+        Capture(t);
         switch (t.phase) {
         case engine::TouchPhase::Began:
             MouseDown(slot);
@@ -235,6 +274,27 @@ void InputProcess::ForceUpAll() {
         down[slot] = hold[slot] = up[slot] = false;
         MouseUp(slot);
     }
+    ReleaseAll();
+}
+
+void InputProcess::ReleaseAll() {
+    EnsureSlots();
+    for (int i = 0; i < kSlots; ++i) {
+        down[i] = hold[i] = up[i] = false;
+        const engine::SceneObject* held = m_CurrentObject[i].Get();
+        if (held && held->IsDestroying()) {
+            // Going with the scene: nothing to drop, only the slot to empty.
+            m_Components[i].clear();
+            m_CurrentObject[i] = nullptr;
+        } else if (held || IsHolding(i)) {
+            MouseUp(i);
+        }
+    }
+}
+
+void InputProcess::ReleaseAllInHouse() {
+    if (App* app = App::_Instance)
+        if (InputProcess* inputs = app->m_Inputs.Get()) inputs->ReleaseAll();
 }
 
 } // namespace kivo

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/bounds.h"
 #include "game/core/main_component.h"
@@ -44,8 +45,14 @@ public:
     int GetDraggID(const engine::SceneObject* g) const;
     /// Hands the latest touch over to `g`, as if that finger had just gone down on it.
     void ForceObjectDown(engine::SceneObject* g);
-    /// Ends every current touch as if it were lifted.
+    /// Ends every current touch as if it were lifted, and lets go of anything a vanished finger held.
     void ForceUpAll();
+    /// Lets go of everything the fingers hold, as if each were lifted where it last was (the held
+    /// objects fall); the fingers still down then touch nothing until they go down again. Called
+    /// when the house is left and when an overlay (the parental gate, the rate prompt) opens.
+    void ReleaseAll();
+    /// ReleaseAll on the house's input service, when there is one.
+    static void ReleaseAllInHouse();
 
     void CaptureMouseStates();
     /// True when an interactable object was hit.
@@ -61,13 +68,21 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    /// Nothing stays held while the house sleeps: its fingers' ends would never be seen.
+    void OnDisable() override;
 
 private:
     static bool IsSlot(int slot) { return slot >= 0 && slot < kSlots; }
     void EnsureSlots();
     std::vector<InteractableObject*> LiveComponents(int slot) const;
+    /// The touch's position and phase flags into its slot.
+    void Capture(const engine::Touch& t);
+    /// Slots whose finger is no longer in the touch list: flags cleared, anything held let go.
+    void ForgetVanished(const std::vector<engine::Touch>& touches);
 
     bool m_Forcing = false;
+    /// Per slot: the drag line has been written for the object it holds now.
+    std::vector<bool> m_DragLogged = std::vector<bool>(kSlots, false);
 };
 
 } // namespace kivo

@@ -136,8 +136,9 @@ void InteractableObject::ActionDown(const glm::vec3&) {
     SetPressed(true);
     m_PressedTime = engine::Time::Now();
     const ActionDelegate del = GetClosestEvent(m_ExtraDownEvent, true, false);
-    engine::Log(std::string("del null ? ") + (del ? "ActionDelegate" : ""));
-    if (del) del();
+    if (!del) return; // the common case; a line for every plain touch only buried the log
+    engine::Log("del null ? ActionDelegate");
+    del();
 }
 
 void InteractableObject::ActionStay(const glm::vec3&) {

@@ -67,6 +67,9 @@ public:
     virtual void ActionUp(const glm::vec3& mousePosition);
     virtual void ActionStay(const glm::vec3& mousePosition);
     virtual void ActionClick(const glm::vec3& mousePosition);
+    /// True for touchables that only answer a tap and never follow the finger: a finger that goes down
+    /// on one still swipes the view.
+    virtual bool OnlyAnswersTaps() const { return false; }
 
     // The table operations act on the object's first InteractableObject, whichever component they are
     // called on, so all receivers of one object share one set of tables. A type outside 0..3 is ignored.

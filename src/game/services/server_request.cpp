@@ -86,7 +86,7 @@ void PngRequest::Reset() {
 }
 
 std::string PngRequest::ToString() const {
-    return "Png file " + m_Url + " " + m_Name;
+    return "Png file " + engine::UrlForLog(m_Url) + " " + m_Name; // the query may carry a token
 }
 
 // ---- JsonRequest cache ------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "engine/core/log.h"
 #include "engine/net/http.h"
+#include "engine/net/url.h"
 #include "engine/render/sprite.h"
 #include "engine/settings/settings_store.h"
 #include "game/services/json_helper.h"
@@ -128,7 +129,7 @@ template <JsonPayload T> class JsonRequest : public ServerRequest {
 public:
     JsonRequest(std::string url, std::string iniJson, std::string version)
         : m_Url(std::move(url)), m_IniJson(std::move(iniJson)), m_Version(std::move(version)) {
-        engine::Log("CTOR " + m_Url + " " + m_Version);
+        engine::Log("CTOR " + engine::UrlForLog(m_Url) + " " + m_Version);
     }
 
     /// The parsed document; null until one has been read.
@@ -142,7 +143,7 @@ public:
         const std::string key = CacheKey();
         const std::string cached = engine::SettingsStore::Instance().GetString(key);
         if (!cached.empty()) {
-            engine::Log("USE CACHE " + cached);
+            engine::Log("USE CACHE " + engine::AnswerForLog(cached));
             Data = AsciiBytes(cached);
             State = ServerRequestState::Completed;
             try {

@@ -12,6 +12,7 @@
 #include "game/core/scene_paths.h"
 #include "game/interaction/input_process.h"
 #include "game/interaction/ordered_object.h"
+#include "game/world/gravity_object.h"
 
 namespace kivo {
 
@@ -169,6 +170,10 @@ void CameraControll::SwitchFloor(int floor, float delay, std::function<void()> f
 
     const int previous = m_CurrentFloor;
     m_CurrentFloor = std::clamp(floor, 0, (int)m_FloorRects.size() - 1);
+    // The floors the ride passes are seen on the way; the end of the ride puts them away again.
+    for (int f = std::min(previous, m_CurrentFloor); f <= std::max(previous, m_CurrentFloor); ++f)
+        if (f != previous && f != m_CurrentFloor)
+            if (engine::SceneObject* o = FloorObject(f)) o->SetActive(true);
     ActivateCurrentFloor(m_CurrentFloor);
     m_RideFinished = std::move(finished);
 
@@ -209,8 +214,28 @@ void CameraControll::SwitchFloor(int floor, float delay, std::function<void()> f
         cabin->ResetToBeginning();
         cabin->SetEnabled(true);
         // Whatever rides in the cabin belongs to the new floor from now on.
-        for (OrderedObject* o : cabin->Owner()->GetComponentsInChildren<OrderedObject>(true))
-            o->m_PFloor = m_CurrentFloor;
+        SeatRiders(m_CurrentFloor);
+    }
+}
+
+void CameraControll::SeatRiders(int floor) {
+    const engine::TweenLocalPosition* cabinTween = m_ElevatorCollider.Get();
+    if (!cabinTween) return;
+    engine::SceneObject* cabin = cabinTween->Owner();
+    for (OrderedObject* o : cabin->GetComponentsInChildren<OrderedObject>(true))
+        o->m_PFloor = floor;
+    if (floor < 0 || floor >= (int)m_DoorTweens.size() || !m_DoorTweens[floor].d1) return;
+    const float doorZ = m_DoorTweens[floor].d1->Owner()->Position().z;
+    const float cabinZ = cabin->Position().z;
+    if (doorZ >= cabinZ) return; // doors behind the cabin hide nothing
+    for (GravityObject* g : cabin->GetComponentsInChildren<GravityObject>(true)) {
+        engine::SceneObject* rider = g->Owner();
+        if (rider == cabin || g != rider->GetComponent<GravityObject>()) continue;
+        // Nearer in the cabin stays nearer: the place's depth on the floor picks the spot in the band.
+        const glm::vec3 p = rider->Position();
+        const float placed = g->GetOrderedPosition(p, ZLayer::Idle, floor).z;
+        const float t = std::clamp((placed + kFarthestIdleDepth) / kFarthestIdleDepth, 0.0f, 1.0f);
+        rider->SetPosition({p.x, p.y, doorZ + (cabinZ - doorZ) * (kRiderBandStart + kRiderBandWidth * t)});
     }
 }
 
@@ -263,6 +288,8 @@ void CameraControll::FastElevatorSwitch(int floor) {
         glm::vec3 lp = cabin->Owner()->LocalPosition();
         lp.y = CabinHeight(floor);
         cabin->Owner()->SetLocalPosition(lp);
+        // The cabin jumps with whatever stands in it (back to the house from the level select).
+        SeatRiders(floor);
     }
 }
 

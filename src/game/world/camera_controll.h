@@ -42,6 +42,12 @@ public:
     static constexpr float kEdgeBandFraction = 1.0f / 15.0f;
     /// Local x of the camera for SetFloorSide.
     static constexpr float kFloorSideX = 6.0f;
+    /// Riders take the middle half of the depth between the shaft doors and the cabin's wall: clear of
+    /// both, whatever their place in the cabin.
+    static constexpr float kRiderBandStart = 0.25f;
+    static constexpr float kRiderBandWidth = 0.5f;
+    /// Resting objects lie from z -14 (front) to 0 (back) on their floor.
+    static constexpr float kFarthestIdleDepth = 14.0f;
 
     engine::Ref<engine::Camera> m_Camera;
     bool m_EnabledMovement = true;
@@ -106,6 +112,9 @@ public:
     bool IsValidFloor(int floor) const { return floor >= 0 && floor < (int)m_FloorRects.size(); }
     /// The stored camera, else the enabled main camera.
     engine::Camera* GetCamera();
+    /// Everything standing in the cabin belongs to `floor` and lies in depth between the cabin's wall
+    /// and that floor's shaft doors, so closed doors hide it.
+    void SeatRiders(int floor);
 
 protected:
     void Update() override;

@@ -32,6 +32,72 @@ GroundHit GravityManager::CastRay(glm::vec2 origin, glm::vec2 direction, int mas
     return out;
 }
 
+GroundHit GravityManager::CastDown(glm::vec2 origin, int mask) {
+    const glm::vec2 down(0, -1);
+    const float startY = origin.y;
+    // From a hair above, so a bottom standing on a surface is not taken as inside it.
+    origin.y += kOnSurface;
+    engine::RaycastHit2D hit =
+        engine::Physics2D::Raycast(origin, down, kRayLength + kOnSurface, uint32_t(mask));
+    // A ray that starts inside a collider reports it at distance 0: the bottom is in the boards. The
+    // surface is found from just above the top of what the ray started in.
+    for (int climb = 0; climb < kMaxSurfaceClimbs && hit && hit.distance <= 0; ++climb) {
+        const float top = hit.collider->Bounds().yMax();
+        if (top <= origin.y) break;
+        origin.y = top + kSurfaceProbeLift;
+        hit = engine::Physics2D::Raycast(origin, down, kRayLength + (origin.y - startY), uint32_t(mask));
+    }
+    GroundHit out;
+    if (!hit) return out;
+    out.m_Hit = true;
+    out.m_Object = hit.Object();
+    out.m_Point = hit.point;
+    out.m_Distance = startY - hit.point.y;
+    return out;
+}
+
+bool GravityManager::StandsOver(GravityObject& go, const engine::SceneObject* ground) {
+    const GroundHits hits = CastGroundRays(go, glm::vec3(0));
+    return std::any_of(hits.begin(), hits.end(),
+                       [ground](const GroundHit& h) { return h.m_Hit && h.m_Object.Get() == ground; });
+}
+
+bool GravityManager::NeedsSettling(GravityObject& go) {
+    const GroundHits hits = CastGroundRays(go, glm::vec3(0));
+    const auto found = std::count_if(hits.begin(), hits.end(), [](const GroundHit& h) { return h.m_Hit; });
+    if (found == 0) return false;    // over no ground at all it stays
+    if (!hits[1].m_Hit) return true; // its middle hangs over nothing
+    float d = 0;
+    glm::vec2 target(0);
+    CalcDistanceAndTarget(hits, d, target);
+    return d > kLandAtOnce || d < -kOnSurface;
+}
+
+std::optional<float> GravityManager::FindGroundAside(GravityObject& go) {
+    const glm::vec3 pos = go.Owner()->Position();
+    float lo = pos.x - kGroundSearchRange, hi = pos.x + kGroundSearchRange;
+    if (const FloorCorners c = go.GetCorners(pos, go.m_PFloor); c[1].x > c[0].x) {
+        lo = c[0].x; // it stays on its floor
+        hi = c[1].x;
+    }
+    const ObjectBottom* bottom = go.GetBottom();
+    const float width = bottom ? bottom->m_Width : 0.0f;
+    std::optional<float> centreOnly;
+    const int steps = int(std::ceil(std::max(pos.x - lo, hi - pos.x) / kGroundSearchStep));
+    for (int k = 1; k <= steps; ++k) {
+        const float reach = float(k) * kGroundSearchStep;
+        // Standing on its centre here beats standing whole much farther away.
+        if (centreOnly && reach > std::abs(*centreOnly) + width) break;
+        for (const float dx : {-reach, reach}) {
+            if (pos.x + dx < lo || pos.x + dx > hi) continue;
+            const GroundHits hits = CastGroundRays(go, {dx, 0, 0});
+            if (hits[0].m_Hit && hits[1].m_Hit && hits[2].m_Hit) return dx;
+            if (hits[1].m_Hit && !centreOnly) centreOnly = dx;
+        }
+    }
+    return centreOnly;
+}
+
 GroundHits GravityManager::CastGroundRays(GravityObject& go, glm::vec3 offset) {
     GroundHits hits;
     const ObjectBottom* bottom = go.GetBottom();
@@ -40,16 +106,20 @@ GroundHits GravityManager::CastGroundRays(GravityObject& go, glm::vec3 offset) {
                  "'" + go.Owner()->Path() + "': has no ObjectBottom; it falls from its position");
     for (int i = 0; i < 3; ++i) {
         const glm::vec3 from = (bottom ? bottom->GetPointByIndex(i) : go.Owner()->Position()) + offset;
-        hits[size_t(i)] = CastRay({from.x, from.y}, {0, -1}, go.m_Mask);
+        hits[size_t(i)] = CastDown({from.x, from.y}, go.m_Mask);
     }
     return hits;
 }
 
 const GroundHit& GravityManager::CalcDistanceAndTarget(const GroundHits& hits, float& distance,
                                                        glm::vec2& target) {
-    size_t best = 0;
-    for (size_t i = 1; i < hits.size(); ++i)
-        if (hits[i].m_Distance <= hits[best].m_Distance) best = i;
+    size_t best = 1; // the centre, when no ray found ground
+    bool any = false;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (!hits[i].m_Hit) continue;
+        if (!any || hits[i].m_Distance <= hits[best].m_Distance) best = i;
+        any = true;
+    }
     distance = hits[best].m_Distance;
     target = hits[best].m_Point;
     return hits[best];
@@ -86,20 +156,41 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
     m_FallingObjects.emplace_back(obj);
     if (go->m_PFloor == -1) go->FindFloor(obj->Position());
 
-    const GroundHits hits = CastGroundRays(*go, offset);
+    GroundHits hits = CastGroundRays(*go, offset);
     float d = 0;
     glm::vec2 target(0);
-    const GroundHit& chosen = CalcDistanceAndTarget(hits, d, target);
-    const bool found = chosen.m_Hit;
+    const GroundHit* chosen = &CalcDistanceAndTarget(hits, d, target);
+    float aside = 0;
+    if (!chosen->m_Hit && offset == glm::vec3(0))
+        if (const std::optional<float> dx = FindGroundAside(*go)) {
+            // Let go where its floor has no ground under it (beside the shaft): it comes down onto the
+            // nearest ground of its floor instead of hanging in the air.
+            aside = *dx;
+            hits = CastGroundRays(*go, {aside, 0, 0});
+            chosen = &CalcDistanceAndTarget(hits, d, target);
+        }
+    const bool found = chosen->m_Hit;
     if (d > kLandAtOnce) {
-        TweenVertical(go, d, target, chosen, useSounds);
+        if (aside != 0) {
+            const float x = obj->Position().x;
+            TweenPositionX::Begin(obj, FallDuration(d, go->m_FallMethod), x, x + aside, false,
+                                  engine::TweenMethod::Linear);
+        }
+        TweenVertical(go, d, target, *chosen, useSounds);
     } else {
-        glm::vec3 p = go->GetOrderedPosition(obj->Position(), ZLayer::Idle, go->m_PFloor);
-        if (const engine::SceneObject* ground = chosen.m_Object.Get()) p.z += ground->Position().z;
+        glm::vec3 p = obj->Position();
+        p.x += aside;
+        // A bottom inside the ground comes up onto its surface (where it is, not where it was aimed).
+        if (found && d < 0 && offset == glm::vec3(0) && aside == 0) p.y -= d;
+        p = go->GetOrderedPosition(p, ZLayer::Idle, go->m_PFloor);
+        if (const engine::SceneObject* ground = chosen->m_Object.Get()) p.z += ground->Position().z;
         obj->SetPosition(p);
-        HitGround(go, chosen, useSounds);
+        // Its own rays found that ground just now, where it stands (unless they were aimed ahead).
+        m_GroundUnderIt = offset == glm::vec3(0);
+        HitGround(go, *chosen, useSounds);
+        m_GroundUnderIt = false;
     }
-    if (offset == glm::vec3(0)) TweenHorizontal(hits, d, go);
+    if (offset == glm::vec3(0) && aside == 0) TweenHorizontal(hits, d, go);
     return found;
 }
 
@@ -129,10 +220,12 @@ void GravityManager::TweenHorizontal(const GroundHits& hits, float distance, Gra
     const GroundHit& right = hits[2];
     const ObjectBottom* bottom = go->GetBottom();
     if (!bottom) return; // one point of contact: nothing can hang over a step
-    const bool leftIsLong = left.m_Distance > right.m_Distance;
+    if (!left.m_Hit && !right.m_Hit) return;
+    // A corner over nothing hangs over the deepest step there is.
+    const bool leftIsLong = !left.m_Hit || (right.m_Hit && left.m_Distance > right.m_Distance);
     const GroundHit& longSide = leftIsLong ? left : right;
     const float s = leftIsLong ? right.m_Distance : left.m_Distance;
-    if (std::abs(longSide.m_Distance - s) < kStepTolerance) return;
+    if (longSide.m_Hit && std::abs(longSide.m_Distance - s) < kStepTolerance) return;
     const glm::vec3 corner = leftIsLong ? bottom->GetLeftSidePoint() : bottom->GetRightSidePoint();
     const glm::vec2 direction = leftIsLong ? glm::vec2(1, 0) : glm::vec2(-1, 0);
     // From the hanging corner at the height of the higher ground, toward the higher side: the wall. A
@@ -152,6 +245,16 @@ void GravityManager::HitGround(GravityObject* go, const GroundHit& hit, bool use
     go->SetFalling(false);
     engine::SceneObject* ground = hit.m_Object.Get();
     if (!hit.m_Hit || !ground) return;
+    // A fall aimed ahead of a slide can end before the slide has brought the object over its ground,
+    // and the cabin can ride away under a falling object: that is no landing, it falls on from here.
+    const bool under = m_GroundUnderIt;
+    m_GroundUnderIt = false;
+    if (!under && m_Refalls < kMaxRefalls && !StandsOver(*go, ground)) {
+        ++m_Refalls;
+        ApplyGravity(go, useSounds, glm::vec3(0));
+        --m_Refalls;
+        return;
+    }
     if (App* app = App::_Instance)
         if (const CameraControll* cam = app->m_Camera.Get())
             if (const engine::TweenLocalPosition* cabin = cam->m_ElevatorCollider.Get();

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -17,7 +18,8 @@ struct GroundHit {
     bool m_Hit = false;
     engine::Ref<engine::SceneObject> m_Object;
     glm::vec2 m_Point{0};
-    /// From the ray's origin; 0 when nothing was hit.
+    /// From the ray's origin down to the hit point; 0 when nothing was hit. Below 0 when the origin lay
+    /// inside the ground: the surface is that far above it.
     float m_Distance = 0;
 };
 
@@ -41,6 +43,17 @@ public:
     static constexpr float kStepTolerance = 0.3f;
     /// The ray that finds a step's wall runs this far below the higher ground's surface.
     static constexpr float kWallProbeDepth = 0.01f;
+    /// A down ray that starts inside ground is cast again from this far above that ground's top.
+    static constexpr float kSurfaceProbeLift = 0.01f;
+    /// Down rays start this far above the bottom point: a bottom standing on a surface is on it, not in it.
+    static constexpr float kOnSurface = 1e-4f;
+    /// Grounds stacked inside one another that a down ray climbs out of, at most.
+    static constexpr int kMaxSurfaceClimbs = 4;
+    /// World units between the places tried when an object is let go over no ground at all (beside the
+    /// elevator shaft): fine enough to find the narrowest ledge a prop can stand on.
+    static constexpr float kGroundSearchStep = 0.1f;
+    /// How far to either side the search goes when the object has no floor rectangle to bound it.
+    static constexpr float kGroundSearchRange = 40;
 
     /// Objects falling now.
     std::vector<engine::Ref<engine::SceneObject>> m_FallingObjects;
@@ -55,14 +68,24 @@ public:
                        bool useSound);
     void TweenHorizontal(const GroundHits& hits, float distance, GravityObject* go);
     void HitGround(GravityObject* go, const GroundHit& hit, bool useSounds);
-    /// The nearest of the three (on equal distances the later one); sets the fall distance and target.
-    /// A ray that found nothing counts with distance 0, so it wins.
+    /// The nearest ground of the three (on equal distances the later one); sets the fall distance and
+    /// target. A ray that found nothing never wins over one that found ground: the object is not held
+    /// up by empty air. With no ground at all, the centre's empty result (distance 0).
     static const GroundHit& CalcDistanceAndTarget(const GroundHits& hits, float& distance, glm::vec2& target);
     bool IsAlreadyFalling(const GravityObject* go);
 
     /// Downward rays from go's bottom left, centre and right points shifted by `offset`.
     static GroundHits CastGroundRays(GravityObject& go, glm::vec3 offset);
+    /// The ground surface straight below `origin`, or the top of the ground the origin lies inside
+    /// (then with a negative distance), at most kRayLength down.
+    static GroundHit CastDown(glm::vec2 origin, int mask);
     static GroundHit CastRay(glm::vec2 origin, glm::vec2 direction, int mask);
+    /// Over no ground at all: the nearest shift along x, inside go's floor, that puts its whole bottom
+    /// on ground (else at least its centre). Nullopt when there is none.
+    static std::optional<float> FindGroundAside(GravityObject& go);
+    /// Whether go, standing still at its place, would move under gravity: it is above or inside its
+    /// nearest ground, or its bottom centre hangs over nothing while a side stands on ground.
+    static bool NeedsSettling(GravityObject& go);
     /// d / 10 (d / 5 with BounceIn) clamped to [0.1, 2] seconds.
     static float FallDuration(float distance, engine::TweenMethod method);
 
@@ -70,7 +93,17 @@ public:
     /// service of the character panel takes this over; until then nothing moves.
     virtual void RepositionCharacters() {}
 
+    /// Whether one of go's down rays finds `ground` now.
+    static bool StandsOver(GravityObject& go, const engine::SceneObject* ground);
+
 private:
+    /// A landing away from its ground falls on at most this many times in a row (each fall lands
+    /// where its own rays found ground, so one is enough; the bound keeps a bad scene finite).
+    static constexpr int kMaxRefalls = 2;
+    int m_Refalls = 0;
+    /// The landing under way was found by the object's own straight rays where it stands.
+    bool m_GroundUnderIt = false;
+
     void Forget(const engine::SceneObject* obj);
 };
 

@@ -101,7 +101,7 @@ engine::SceneObject* GravityObject::GetGroundObject() {
 }
 
 void GravityObject::MoveToElevator() {
-    const CameraControll* cam = App::_Instance ? App::_Instance->m_Camera.Get() : nullptr;
+    CameraControll* cam = App::_Instance ? App::_Instance->m_Camera.Get() : nullptr;
     const engine::TweenLocalPosition* cabin = cam ? cam->m_ElevatorCollider.Get() : nullptr;
     if (!cabin) {
         WarnOnce(this, "no cabin",
@@ -109,15 +109,22 @@ void GravityObject::MoveToElevator() {
         return;
     }
     Owner()->SetParent(cabin->Owner());
+    // It rides with the cabin's floor, behind the shaft doors (also when it lands during a ride).
+    cam->SeatRiders(cam->m_CurrentFloor);
     const engine::Ref<GravityObject> self(this);
     AddEvent(
         ActionType::Down, Owner(),
         [self] {
             GravityObject* g = self.Get();
             if (!g) return;
-            if (engine::SceneObject* floor =
-                    App::_Instance ? App::_Instance->GetCurrentFloorObject() : nullptr)
+            App* app = App::_Instance;
+            if (engine::SceneObject* floor = app ? app->GetCurrentFloorObject() : nullptr) {
                 g->Owner()->SetParent(floor);
+                // Out of the cabin onto the floor it is on now, whichever floor it got in on.
+                if (const CameraControll* c = app->m_Camera.Get())
+                    for (OrderedObject* o : g->Owner()->GetComponents<OrderedObject>())
+                        o->m_PFloor = c->m_CurrentFloor;
+            }
             g->RemoveEvent(ActionType::Down, g->Owner());
         },
         1.0f);
@@ -160,6 +167,7 @@ void InertableObject::ActionDown(const glm::vec3& mousePosition) {
     GravityObject::ActionDown(mousePosition);
     m_DragPowerList.clear();
     m_DragPower = 0;
+    m_SettleAfterSlide = false;
     StopRollingSound();
 }
 
@@ -172,15 +180,16 @@ void InertableObject::ActionStay(const glm::vec3& mousePosition) {
 }
 
 void InertableObject::ActionUp(const glm::vec3& mousePosition) {
+    // The power is final before the fall is aimed: the prediction and the slide use the same one.
+    while (m_DragPowerList.size() < kDragHistory)
+        m_DragPowerList.push_back(0);
+    m_DragPower = std::clamp(GetAvarageDragPower(), -1.0f, 1.0f);
     GravityObject::ActionUp(mousePosition);
     for (const MovingObject* m : Owner()->GetComponents<MovingObject>())
         if (m->IsArmsUpMount()) {
             m_CanSlide = !m->IsMounted();
             break;
         }
-    while (m_DragPowerList.size() < kDragHistory)
-        m_DragPowerList.push_back(0);
-    m_DragPower = std::clamp(GetAvarageDragPower(), -1.0f, 1.0f);
 }
 
 float InertableObject::PredictSlideEnd(float x, float power, float frameTime) {
@@ -188,7 +197,7 @@ float InertableObject::PredictSlideEnd(float x, float power, float frameTime) {
     float a = power;
     while (std::abs(a) > kSlideStop) {
         a /= kSlideDecay;
-        x = MoveTowards(x, x + 10 * s, a * s * kPredictionSpeed * frameTime);
+        x = MoveTowards(x, x + 10 * s, a * s * kSlideSpeed * frameTime);
     }
     return x;
 }
@@ -199,12 +208,24 @@ void InertableObject::ApplyGravity(bool withsound) {
     bool landsOnGround = false;
     if (m_CanSlide) {
         m_InitialDragPower = m_DragPower;
+        m_SettleAfterSlide = true;
+    }
+    // Let go standing on ground, it slides from there (off a table's end it falls); only a throw in
+    // the air is aimed at the slide's end.
+    if (m_CanSlide && !StandsOnGround()) {
         const float x = Owner()->Position().x;
         const float end = PredictSlideEnd(x, m_DragPower, engine::Time::DeltaTime());
         landsOnGround = manager->ApplyGravity(this, withsound, glm::vec3(end - x, 0, 0));
     }
     // The straight fall is the fallback: after a landing found above it would land the object twice.
     if (!landsOnGround) manager->ApplyGravity(this, withsound, glm::vec3(0));
+}
+
+bool InertableObject::StandsOnGround() {
+    const GroundHits hits = GravityManager::CastGroundRays(*this, glm::vec3(0));
+    float d = 0;
+    glm::vec2 target(0);
+    return GravityManager::CalcDistanceAndTarget(hits, d, target).m_Hit && d <= GravityManager::kLandAtOnce;
 }
 
 bool InertableObject::SlideAllowedByPose() const {
@@ -223,12 +244,7 @@ void InertableObject::Update() {
         }
         if (engine::AudioSource* s = m_Source.Get()) s->SetVolume(std::abs(2 * m_DragPower));
         m_DragPower /= kSlideDecay;
-        const float s = Sign(m_DragPower);
-        const glm::vec3 p = Owner()->Position();
-        Owner()->SetPosition(
-            {MoveTowards(p.x, p.x + 4 * s, kSlideSpeed * engine::Time::DeltaTime() * std::abs(m_DragPower)),
-             p.y, p.z});
-        OrderObject(ZLayer::Idle);
+        SlideStep();
     }
     if (std::abs(m_DragPower) <= kSlideStop) {
         StopRollingSound();
@@ -237,7 +253,41 @@ void InertableObject::Update() {
             m_StopRide = nullptr;
             stopped();
         }
+        Settle();
     }
+}
+
+void InertableObject::SlideStep() {
+    engine::SceneObject* obj = Owner();
+    const glm::vec3 before = obj->Position();
+    const float s = Sign(m_DragPower);
+    obj->SetPosition({MoveTowards(before.x, before.x + 4 * s,
+                                  kSlideSpeed * engine::Time::DeltaTime() * std::abs(m_DragPower)),
+                      before.y, before.z});
+    OrderObject(ZLayer::Idle);
+
+    const GroundHits hits = GravityManager::CastGroundRays(*this, glm::vec3(0));
+    float d = 0;
+    glm::vec2 target(0);
+    GravityManager::CalcDistanceAndTarget(hits, d, target);
+    // The floor ends where no ground is left under the leading corner. A fall in progress carries it
+    // over lower things; on the ground a higher step is a wall.
+    const GroundHit& leading = hits[s > 0 ? 2 : 0];
+    const bool wall = !m_IsFalling && d < -GravityManager::kLandAtOnce;
+    if (!hits[1].m_Hit || !leading.m_Hit || wall) {
+        obj->SetPosition(before);
+        m_DragPower = 0;
+        return;
+    }
+    if (!m_IsFalling && d > GravityManager::kLandAtOnce)
+        if (GravityManager* m = Manager()) m->ApplyGravity(this, true, glm::vec3(0));
+}
+
+void InertableObject::Settle() {
+    if (!m_SettleAfterSlide || m_IsDraggable || m_IsFalling) return;
+    m_SettleAfterSlide = false;
+    if (!m_UseGravity || !GravityManager::NeedsSettling(*this)) return;
+    if (GravityManager* m = Manager()) m->ApplyGravity(this, true, glm::vec3(0));
 }
 
 void InertableObject::DropSound() {

@@ -74,9 +74,9 @@ public:
     static constexpr float kSlideDecay = 1.05f;
     /// The slide stops at this power.
     static constexpr float kSlideStop = 0.01f;
-    /// World units per second of the slide at full power, and the factor of the landing prediction.
+    /// World units per second of the slide at full power; the landing prediction uses the same, so the
+    /// fall is aimed where the slide really ends.
     static constexpr float kSlideSpeed = 10;
-    static constexpr float kPredictionSpeed = 30;
 
     /// Invoked once when a slide starts, then cleared.
     std::function<void()> m_StartRide;
@@ -92,6 +92,9 @@ public:
     bool m_CanSlide = false;
     /// The rolling sound; the object's own source when empty.
     engine::Ref<engine::AudioSource> m_Source;
+    /// Released and not yet checked at rest: once the slide and the fall are over, an object that is
+    /// not on ground falls onto the ground under it.
+    bool m_SettleAfterSlide = false;
 
     InertableObject() { m_DragPowerList.reserve(kDragHistory); }
 
@@ -107,7 +110,8 @@ public:
 
     void AddDragPower(float value);
     float GetAvarageDragPower() const;
-    /// Where a slide of power `power` started at `x` comes to rest (before any floor limit).
+    /// Where a slide of power `power` started at `x` comes to rest (before any floor limit), frame by
+    /// frame as the slide moves.
     static float PredictSlideEnd(float x, float power, float frameTime);
 
 protected:
@@ -117,7 +121,15 @@ protected:
 private:
     /// The object's ground-angle component, when there is one, lets it slide only while lying flat.
     bool SlideAllowedByPose() const;
+    /// Its bottom is on (or in) the nearest ground under it.
+    bool StandsOnGround();
     void StopRollingSound();
+    /// One frame of the slide. It never leaves the ground: where no ground is left under its leading
+    /// corner (the floor's end) or a higher step stands in the way it stops; where the ground drops
+    /// away to lower ground it falls.
+    void SlideStep();
+    /// After the slide and the fall: fall onto the ground under it when it does not stand on it.
+    void Settle();
 };
 
 } // namespace kivo

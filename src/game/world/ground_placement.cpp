@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
@@ -49,8 +50,8 @@ engine::SceneObject* GroundBelow(OrderedObject& o, int mask, float length) {
 }
 
 std::mt19937& Rng() {
-    static std::mt19937 rng(std::random_device{}());
-    return rng;
+    static engine::RandomStream rng("ground placement", engine::RandomStream::Unseeded::Entropy);
+    return rng.Engine();
 }
 
 /// Uniform between a and b, both included, in either order.

@@ -175,6 +175,20 @@ TEST_F(LocalizedTextTest, WithoutATextItOnlyMarksItselfTranslated) {
     l->SetDirty(); // nothing to rebuild: does nothing
 }
 
+// A prompt translates its texts while its panel is still hidden: the words change at once, quietly.
+TEST_F(LocalizedTextTest, AHiddenTextTranslatesWithoutAWarning) {
+    DeviceLanguage device("de");
+    LocalizedText* l = MakeText("RateYes", "placed");
+    l->Owner()->SetActive(false);
+    engine::LogCapture::Clear();
+    l->Translate();
+    EXPECT_NE(Shown(l), "placed");
+    EXPECT_TRUE(l->m_Translated);
+    l->Owner()->SetActive(true);
+    R().StepSeconds(0.3f);
+    EXPECT_FALSE(engine::LogCapture::Contains("could not start"));
+}
+
 // ---- broken or missing tables -------------------------------------------------------------------
 
 class LanguageTableTest : public TempAssetsTest {
@@ -215,6 +229,28 @@ TEST_F(LanguageTableTest, AnEntryThatIsNoTextIsLeftOutAndTheRestServes) {
     EXPECT_EQ(manager.GetTextValue("Bye"), "Bye");
     EXPECT_EQ(engine::LogCapture::Count("the value of \"Bye\" is not a text"), 1);
     EXPECT_EQ(manager.TableLanguage(), "es");
+}
+
+TEST_F(LanguageTableTest, ATableNoReaderCanHoldNamesThePlaceAndFallsBackToEnglish) {
+    struct Case {
+        const char* code;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {"it", R"({"Hello": "Ciao", "Size": 1e400})",
+         "lang/it.json\" is not valid JSON (line 1, column 27: number overflow"},
+        {"pt", "{\"Hello\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "lang/pt.json\" is not valid JSON (line 1, column 210: nested deeper than 200 levels)"},
+    };
+    LanguageManager& manager = LanguageManager::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        WriteFile(std::string("lang/") + c.code + ".json", c.text);
+        manager.ChangeLanguage(c.code);
+        EXPECT_EQ(manager.GetTextValue("Hello"), "Hello");
+        EXPECT_EQ(manager.TableLanguage(), "en");
+        EXPECT_EQ(engine::LogCapture::Count(c.logged), 1);
+    }
 }
 
 TEST_F(LanguageTableTest, WithoutAnyTableKeysShowAsThemselves) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,13 +27,25 @@ fs::path ScenarioFolder() {
     return fs::path(KIVO_SOURCE_ASSETS).parent_path() / "tests" / "scenarios";
 }
 
+/// Scripts by their path under the folder without ".json": "house_props", "repro/release_over_up_arrow".
 std::vector<std::string> Scripts() {
     std::vector<std::string> names;
     if (fs::is_directory(ScenarioFolder()))
-        for (const auto& e : fs::directory_iterator(ScenarioFolder()))
-            if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+        for (const auto& e : fs::recursive_directory_iterator(ScenarioFolder()))
+            if (e.is_regular_file() && e.path().extension() == ".json") {
+                fs::path rel = fs::relative(e.path(), ScenarioFolder());
+                names.push_back(rel.replace_extension().generic_string());
+            }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+/// A test name may hold only letters, digits and '_'.
+std::string TestName(const std::string& script) {
+    std::string name = script;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }
 
 class ScenarioRun : public ::testing::TestWithParam<std::string> {};
@@ -63,7 +76,9 @@ TEST_P(ScenarioRun, Passes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioRun, ::testing::ValuesIn(Scripts()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return TestName(info.param);
+                         });
 
 TEST(ScenarioRunFiles, TheScriptsAreThere) {
     EXPECT_FALSE(Scripts().empty()) << "no scenario scripts under " << ScenarioFolder();

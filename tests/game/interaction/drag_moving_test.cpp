@@ -201,5 +201,44 @@ TEST_F(DragTest, AChildColliderHandsEveryTouchToItsParent) {
     EXPECT_FALSE(p->m_Pressed);
 }
 
+// Two props let go over one spot land at one depth: the one landed last is in front, and a touch on
+// the spot picks that one, not the one hidden behind it.
+TEST_F(DragTest, OfTwoPropsDroppedOnOneSpotTheLastLandedIsPicked) {
+    const glm::vec2 spot = m_House.Screen({0, 3, 0});
+    for (const bool leftLast : {false, true}) {
+        SCOPED_TRACE(leftLast ? "left one dropped last" : "right one dropped last");
+        auto* left = Prop<GravityObject>({-4, 2, 0}, "Left");
+        auto* right = Prop<GravityObject>({4, 2, 0}, "Right");
+        Frames(60); // both rest on the boards
+        const auto drop = [&](GravityObject* p) {
+            R().TouchDown(0, m_House.Screen(p->Owner()->Position()));
+            Frames(1);
+            R().TouchMove(0, spot);
+            Frames(20);
+            R().TouchUp(0, spot);
+            Frames(90);
+        };
+        GravityObject* first = leftLast ? right : left;
+        GravityObject* last = leftLast ? left : right;
+        drop(first);
+        drop(last);
+        ASSERT_FALSE(first->m_IsFalling);
+        ASSERT_FALSE(last->m_IsFalling);
+        const glm::vec3 a = first->Owner()->Position(), b = last->Owner()->Position();
+        ASSERT_NEAR(glm::distance(glm::vec2(a), glm::vec2(b)), 0, 1e-4f);
+        ASSERT_EQ(a.z, b.z); // one depth: only the tie rule tells them apart
+
+        R().TouchDown(0, m_House.Screen(last->Owner()->Position()));
+        Frames(1);
+        EXPECT_TRUE(last->m_Pressed);
+        EXPECT_FALSE(first->m_Pressed);
+        R().TouchUp(0, m_House.Screen(last->Owner()->Position()));
+        Frames(60);
+        engine::Destroy(left->Owner());
+        engine::Destroy(right->Owner());
+        Frames(1);
+    }
+}
+
 } // namespace
 } // namespace kivo

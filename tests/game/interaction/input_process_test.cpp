@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "game/frontend/parental_gate.h"
+#include "game/frontend/rate_and_review.h"
 #include "game/interaction/input_process.h"
 #include "game/interaction/test_house.h"
 #include "support/headless_fixture.h"
@@ -37,6 +40,10 @@ public:
 };
 
 class InputProcessTest : public HeadlessTest {
+public:
+    using HeadlessTest::R;
+    using HeadlessTest::W;
+
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
@@ -45,9 +52,10 @@ protected:
         Frames(2);
         m_ToyScreen = m_House.Screen(m_Toy->Owner()->Position());
     }
-    InputProcess& In() { return *m_House.inputs; }
     float CamX() const { return m_House.CameraPos().x; }
 
+public:
+    InputProcess& In() { return *m_House.inputs; }
     test::House m_House;
     TouchRecorder* m_Toy = nullptr;
     glm::vec2 m_ToyScreen{0};
@@ -135,20 +143,21 @@ TEST_F(InputProcessTest, AFingerOnAnObjectWithoutInteractablesScrollsTheCamera) 
 }
 
 TEST_F(InputProcessTest, OneFingerDragsWhileAnotherSwipes) {
+    engine::LogCapture::Clear();
     R().TouchDown(0, m_ToyScreen);
     R().TouchDown(1, {300, 500});
     Frames(1);
     const float x0 = CamX();
-    engine::LogCapture::Clear();
     R().TouchMove(0, m_ToyScreen + glm::vec2(10, 0));
     R().TouchMove(1, {200, 500});
     Frames(1);
-    // The dragging slot runs the edge check (and says so), the free finger moves the view.
+    // The dragging slot runs the edge check (and says so once per drag), the free finger moves the view.
     EXPECT_EQ(engine::LogCapture::Count("拖拽！！"), 1);
     EXPECT_TRUE(m_House.camera->m_WasDown);
     EXPECT_EQ(m_Toy->stays, 1);
     Frames(10);
     EXPECT_EQ(m_Toy->stays, 11);
+    EXPECT_EQ(engine::LogCapture::Count("拖拽！！"), 1);
     EXPECT_GT(CamX(), x0 + 0.3f);
     EXPECT_EQ(In().m_CurrentObject[1].Get(), nullptr);
 }
@@ -251,6 +260,84 @@ TEST_F(InputProcessTest, FingersBeyondTheFiveSlotsAreIgnored) {
     Frames(2);
     EXPECT_EQ(m_Toy->downs, 0);
 }
+
+// ---- every hold ends ---------------------------------------------------------------------------
+
+struct LetGo {
+    const char* name;
+    /// Ends the hold of finger 0 on the toy somehow.
+    std::function<void(InputProcessTest&)> act;
+    /// The finger is still down afterwards (its later moves must not reach the toy).
+    bool fingerStaysDown;
+};
+
+void PrintTo(const LetGo& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputLetGoTest : public InputProcessTest, public ::testing::WithParamInterface<LetGo> {};
+
+// The toy is let go exactly once, whatever ends the hold, and nothing later reaches it: not the same
+// finger moving on, not the next touch somewhere else.
+TEST_P(InputLetGoTest, TheHeldToyIsLetGoOnceAndNothingLaterReachesIt) {
+    R().TouchDown(0, m_ToyScreen);
+    Frames(1);
+    R().TouchMove(0, m_ToyScreen + glm::vec2(40, 0));
+    Frames(2);
+    ASSERT_TRUE(m_Toy->m_Pressed);
+    GetParam().act(*this);
+    Frames(1);
+    W().GetInput().pointerOverUI = false;
+    EXPECT_EQ(m_Toy->ups, 1);
+    EXPECT_FALSE(m_Toy->m_Pressed);
+    EXPECT_FALSE(In().IsHolding(0));
+    const int stays = m_Toy->stays;
+    if (GetParam().fingerStaysDown) {
+        R().TouchMove(0, m_ToyScreen + glm::vec2(200, 60));
+        Frames(3);
+        R().TouchUp(0, m_ToyScreen + glm::vec2(200, 60));
+        Frames(1);
+    }
+    R().TouchDown(0, m_ToyScreen + glm::vec2(300, 100));
+    Frames(2);
+    R().TouchUp(0, m_ToyScreen + glm::vec2(300, 100));
+    Frames(1);
+    EXPECT_EQ(m_Toy->stays, stays);
+    EXPECT_EQ(m_Toy->downs, 1);
+    EXPECT_EQ(m_Toy->ups, 1);
+}
+
+const LetGo kLetGoes[] = {
+    {"LiftedOverTheUI",
+     [](InputProcessTest& t) {
+         t.W().GetInput().pointerOverUI = true;
+         t.R().TouchUp(0, t.m_ToyScreen + glm::vec2(40, 0));
+     },
+     false},
+    {"CancelledOverTheUI",
+     [](InputProcessTest& t) {
+         t.W().GetInput().pointerOverUI = true;
+         t.W().GetInput().tracker.Push({engine::RawTouchEvent::Cancel, 0, t.m_ToyScreen});
+     },
+     false},
+    {"VanishedWithoutAnEnd", [](InputProcessTest& t) { t.W().GetInput().tracker.Reset(); }, false},
+    {"LeavingTheHouse", [](InputProcessTest& t) { t.m_House.app->LoadMenu(); }, true},
+    {"BackKey", [](InputProcessTest& t) { t.R().PressKey(engine::Key::Escape); }, true},
+    {"ParentalGateOpens",
+     [](InputProcessTest& t) { t.W().CreateObject("Gate")->AddComponent<KidLock>()->EnableDialog(true); },
+     true},
+    {"RatePromptOpens",
+     [](InputProcessTest& t) {
+         t.W().CreateObject("Rate")->AddComponent<RateAndReview>()->OpenPart(RatePopUps::Init, false);
+     },
+     true},
+    {"FloorSwitchStarts", [](InputProcessTest& t) { t.In().ForceUpAll(); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, InputLetGoTest, ::testing::ValuesIn(kLetGoes),
+                         [](const ::testing::TestParamInfo<LetGo>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace kivo

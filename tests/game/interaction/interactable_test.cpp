@@ -118,11 +118,11 @@ TEST_F(InteractableTest, AReceiverAtOrBeyondItsDistanceIsNotCalled) {
     }
 }
 
-TEST_F(InteractableTest, DownReceiversIgnoreDistanceAndAreLogged) {
+TEST_F(InteractableTest, DownReceiversIgnoreDistanceAndOnlyAChosenOneIsLogged) {
     LogCapture::Clear();
     m_Prop->ActionDown(glm::vec3(0));
-    EXPECT_EQ(LogCapture::Count("del null ? "), 1);
-    EXPECT_FALSE(LogCapture::Contains("del null ? ActionDelegate"));
+    // A plain touch with no down receiver writes nothing.
+    EXPECT_EQ(LogCapture::Count("del null ?"), 0);
 
     m_Prop->AddEvent(ActionType::Down, Receiver("Machine", {50, 0, 0}), Note("machine"), 0);
     LogCapture::Clear();

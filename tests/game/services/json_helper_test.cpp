@@ -53,3 +53,45 @@ TEST(JsonHelper, ReadJsonReadsObjectsOnlyAndNullsAsAbsent) {
     EXPECT_EQ(back.ImageURL, std::vector<std::string>{"a.png"});
     EXPECT_EQ(back.Order, 1);
 }
+
+namespace {
+struct BadDocument {
+    const char* name;
+    std::string text;
+    const char* message; // part of the error
+};
+void PrintTo(const BadDocument& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const BadDocument kBadDocuments[] = {
+    {"ArrayNested100000Deep", std::string(100000, '[') + std::string(100000, ']'),
+     "nested deeper than 200 levels"},
+    {"ObjectNested100000Deep",
+     "[" +
+         [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i)
+                 s += "{\"AppName\":";
+             return s + "1" + std::string(100000, '}');
+         }() +
+         "]",
+     "nested deeper than 200 levels"},
+    {"NumberNoDoubleHolds", R"([{"AppName": "Kivo", "Order": 1e400}])", "number overflow parsing '1e400'"},
+    {"Truncated", R"([{"AppName": "Kivo")", "line 1, column"},
+};
+
+class ServerDocument : public ::testing::TestWithParam<BadDocument> {};
+} // namespace
+
+TEST_P(ServerDocument, IsRefusedWithAPlaceAndNoCrash) {
+    try {
+        JsonHelper::getJsonArray<Card>(GetParam().text);
+        ADD_FAILURE() << "read";
+    } catch (const JsonReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerDocument, ::testing::ValuesIn(kBadDocuments),
+                         [](const auto& info) { return std::string(info.param.name); });

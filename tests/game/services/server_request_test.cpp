@@ -72,7 +72,7 @@ TEST_F(RequestTest, AFreshJsonRequestPostsTheAppTextReadsFieldsByNameAndCachesTh
         R"({"Owner":"Mia","Toys":[{"Name":"Bear"},{"Name":"Duck","Legs":2}],"Colour":"red","Count":null})";
     m_Server.Script("/box", {{200, doc}});
     auto req = std::make_shared<JsonRequest<ToyBox>>(m_Server.Url("/box"), kAppInfo, "3");
-    EXPECT_EQ(CountLines("CTOR " + m_Server.Url("/box") + " 3"), 1);
+    EXPECT_EQ(CountLines("CTOR http://127.0.0.1 3"), 1) << "scheme and host only";
     EXPECT_EQ(req->CacheKey(), "Json_ToyBox_3");
 
     m_Runner->Request(req);
@@ -139,6 +139,28 @@ TEST_F(RequestTest, ACachedJsonRequestNeverTouchesTheNetworkAndComesBackAsAscii)
         EXPECT_TRUE(m_Runner->successes.empty()) << "the runner is not involved";
         EXPECT_TRUE(m_Server.Hits("/box").empty());
     }
+}
+
+TEST_F(RequestTest, LogLinesCarryNoQueryAndNoWholeAnswer) {
+    std::string big = R"({"Owner":"Mia","Toys":[)";
+    for (int i = 0; i < 200; ++i)
+        big += R"({"Name":"Bear"},)";
+    big += R"({"Name":"Duck"}]})";
+    SettingsStore::Instance().SetString("Json_ToyBox_7", big);
+    auto req =
+        std::make_shared<JsonRequest<ToyBox>>("https://api.example.com/MoreAppsV2?key=s3cr3t", kAppInfo, "7");
+    m_Runner->Request(req);
+    EXPECT_EQ(req->State, ServerRequestState::Completed);
+    EXPECT_EQ(CountLines("CTOR https://api.example.com 7"), 1);
+    const auto cacheLines = LinesStartingWith("USE CACHE ");
+    ASSERT_EQ(cacheLines.size(), 1u);
+    EXPECT_EQ(cacheLines[0],
+              "USE CACHE " + big.substr(0, 64) + " ... (" + std::to_string(big.size()) + " bytes)");
+
+    auto png = std::make_shared<PngRequest>("https://cdn.example.com/icon.png?sig=s3cr3t", "Icon");
+    EXPECT_EQ(png->ToString(), "Png file https://cdn.example.com Icon");
+    for (const engine::LogLine& line : engine::LogCapture::Lines())
+        EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << line.text;
 }
 
 TEST_F(RequestTest, AnswerBytesBeyondAsciiReadAsQuestionMarks) {
@@ -212,7 +234,7 @@ TEST_F(RequestTest, APngRequestRetriesABrokenPictureAndMakesATextureOfTheImagesS
 
     m_Server.Script("/cat.png", {{200, "GIF89a not what we asked for"}, {200, png}});
     auto req = std::make_shared<PngRequest>(m_Server.Url("/cat.png"), "Cat");
-    const std::string text = "Png file " + m_Server.Url("/cat.png") + " Cat";
+    const std::string text = "Png file http://127.0.0.1 Cat"; // scheme and host only
     EXPECT_EQ(req->ToString(), text);
     m_Runner->Request(req);
     ASSERT_TRUE(StepUntil([&] { return !m_Runner->successes.empty(); }));

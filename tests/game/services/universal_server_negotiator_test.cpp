@@ -123,7 +123,7 @@ TEST_F(RequestTest, ABadAnswerIsLoggedAndRetriedAndTheNextGoodOneCompletes) {
     const std::vector<Case> cases = {
         {"empty body", {200, ""}, "Empty data received"},
         {"error status", {404, "no such pet"}, "Receive error : HTTP 404 Not Found"},
-        {"not JSON", {200, "pets: many"}, "cannot read JSON: [json.exception.parse_error.101]"},
+        {"not JSON", {200, "pets: many"}, "cannot read JSON: line 1, column 1: syntax error"},
         {"not an object", {200, "[1,2]"}, "cannot read JSON: expected an object, got [1,2]"},
         {"wrong kind of field", {200, R"({"Legs":"four"})"}, "cannot read JSON: [json.exception.type_error"},
     };

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/interaction/test_house.h"
 #include "game/world/elevator.h"
+#include "game/world/gravity_test_scene.h"
 #include "support/headless_fixture.h"
 
 namespace kivo {
@@ -173,6 +174,85 @@ TEST_F(ElevatorTest, FastElevatorSwitchPlacesEverythingAtOnce) {
     EXPECT_TRUE(Opening(3));
     EXPECT_EQ(m_House.app->GetCurrentFloorObject(), m_House.floors[3]);
     EXPECT_EQ(Cam().GetCurrentFloorRect(), test::FloorRect(3));
+}
+
+TEST_F(ElevatorTest, AMultiFloorRideShowsEveryFloorItPasses) {
+    Build(0);
+    Cam().ElevatorSwitchFloor(3, 0);
+    R().StepSeconds(0.5f);
+    for (int f = 0; f < test::kFloors; ++f)
+        EXPECT_TRUE(m_House.floors[f]->ActiveSelf()) << "floor " << f << " is passed";
+    R().StepSeconds(0.6f);
+    for (int f = 0; f < test::kFloors; ++f)
+        EXPECT_EQ(m_House.floors[f]->ActiveSelf(), f == 3) << f;
+}
+
+// ---- what rides in the cabin ----------------------------------------------------------------------
+
+class CabinRiderTest : public ElevatorTest {
+protected:
+    static constexpr float kCabinZ = 16, kDoorZ = 14;
+
+    /// The cabin's wall behind the shaft doors, as in the house.
+    void Build(int startFloor) {
+        ElevatorTest::Build(startFloor);
+        m_House.cabin->SetLocalPosition({16, m_House.cabin->LocalPosition().y, kCabinZ});
+        for (const DoorTweens& d : Cam().m_DoorTweens)
+            for (engine::TweenLocalPosition* t : {d.d1.Get(), d.d2.Get()}) {
+                t->from.z = t->to.z = kDoorZ; // the floor roots stand at z 0
+                const glm::vec3 p = t->Owner()->LocalPosition();
+                t->Owner()->SetLocalPosition({p.x, p.y, kDoorZ});
+            }
+        test::SeeAllDepths(m_House);
+    }
+    /// A 1 x 1 prop put into the cabin as a landing there does, at depth -8 like a landed prop.
+    GravityObject* Rider(const std::string& name, float x) {
+        const glm::vec3 cabin = m_House.cabin->Position();
+        auto* g = test::BoxProp<GravityObject>(W(), name, {x, cabin.y + 1, -8},
+                                               m_House.floors[Cam().m_CurrentFloor]);
+        Frames(1);
+        g->Owner()->SetPosition({x, cabin.y + 1, -8});
+        g->MoveToElevator();
+        return g;
+    }
+    float Z(const GravityObject* g) const { return g->Owner()->Position().z; }
+};
+
+TEST_F(CabinRiderTest, ARiderKeepsTheCabinsFloorWhenTheCabinJumpsAndComesOutOntoIt) {
+    Build(0);
+    GravityObject* rider = Rider("Suitcase", 16);
+    ASSERT_EQ(rider->Owner()->Parent(), m_House.cabin);
+    // Home, then floor 2 from the level select.
+    Cam().FastElevatorSwitch(2);
+    EXPECT_EQ(int(rider->m_Floor), 2);
+    EXPECT_TRUE(rider->Owner()->ActiveInHierarchy());
+
+    rider->ActionDown(glm::vec3(m_House.Screen(rider->Owner()->Position()), 0));
+    EXPECT_EQ(rider->Owner()->Parent(), m_House.floors[2]);
+    EXPECT_EQ(int(rider->m_Floor), 2);
+    EXPECT_TRUE(rider->Owner()->ActiveInHierarchy());
+    rider->ActionUp(glm::vec3(m_House.Screen(rider->Owner()->Position()), 0));
+    Frames(1);
+    EXPECT_TRUE(test::FloorRect(2).Contains(glm::vec2(rider->Owner()->Position())));
+}
+
+TEST_F(CabinRiderTest, RidersLieBehindTheClosedShaftDoorsInTheirOrder) {
+    Build(0);
+    GravityObject* left = Rider("Box", 15.4f);
+    GravityObject* right = Rider("Ball", 16.6f);
+    m_House.app->UpperFloor();
+    // One more lands in the cabin once the ride has begun (let go as the ride began).
+    GravityObject* late = Rider("Cup", 16);
+    for (const GravityObject* g : {left, right, late}) {
+        SCOPED_TRACE(g->Owner()->Name());
+        EXPECT_GT(Z(g), kDoorZ);
+        EXPECT_LT(Z(g), kCabinZ);
+        EXPECT_EQ(int(g->m_Floor), 1);
+    }
+    EXPECT_LT(Z(left), Z(late)); // the left one stays nearer
+    EXPECT_LT(Z(late), Z(right));
+    R().StepSeconds(2.5f);
+    EXPECT_GT(Z(left), kDoorZ); // still behind the doors on arrival
 }
 
 // ---- the buttons inside the cabin -------------------------------------------------------------------

@@ -166,26 +166,104 @@ TEST_F(GravityTest, AnObjectHangingOverADeepStepSlidesOntoItAShallowOneDoesNot) 
     }
 }
 
-TEST_F(GravityTest, OnEqualDistancesTheLaterRayWinsAndARayThatFoundNothingWinsOverAHit) {
+TEST_F(GravityTest, OnEqualDistancesTheLaterRayWinsAndARayThatFoundNothingNeverWinsOverAHit) {
     // Two tables of one height under the left and the right edge, the boards lower under the centre.
     test::GroundBox(W(), "TableA", -3, 1.8f, -0.3f, 2.0f, Floor());
     test::GroundBox(W(), "TableB", 0.3f, 1.8f, 3, 2.0f, Floor());
     auto* p = PropAbove(0, 3);
     EXPECT_EQ(p->GetGroundObject()->Name(), "TableB");
 
-    // Ground of its own layer under the right edge only: the centre ray finds nothing and wins with
-    // distance 0, so the object stays where it is and does not land.
+    // Ground of its own layer under the right edge only: the centre and the left ray find nothing. The
+    // object is not held up by the empty air: it lands on the ledge and slides onto it, its left
+    // corner at the ledge's end.
     SceneObject* ledge = test::GroundBox(W(), "Ledge", 0.4f, 1.8f, 3, 2.0f, Floor());
     ledge->SetLayer(9);
     auto* q = PropAbove(0, 3, "Cup");
     q->m_Mask = 1 << 9;
     Frames(1);
-    EXPECT_EQ(q->GetGroundObject(), nullptr);
-    const float y = q->Owner()->Position().y;
+    EXPECT_EQ(q->GetGroundObject(), ledge);
     Release(q);
-    Frames(30);
-    EXPECT_EQ(m_Landings, 0);
-    EXPECT_FLOAT_EQ(q->Owner()->Position().y, y);
+    R().StepSeconds(0.5f);
+    EXPECT_EQ(m_Landings, 1);
+    EXPECT_NEAR(m_LandedBottom, 2.0f, 1e-4f);
+    EXPECT_NEAR(q->Owner()->Position().x, 0.9f, 1e-3f);
+}
+
+TEST_F(GravityTest, AnObjectLetGoWithItsBottomInsideTheGroundRestsOnTopOfIt) {
+    // The slab is a unit thick; a bottom at its top is the plain landing.
+    for (const float depth : {0.0f, 0.05f, 0.375f, 0.9f}) {
+        SCOPED_TRACE("bottom " + std::to_string(depth) + " inside the boards");
+        auto* p = PropAbove(0, -depth);
+        m_Landings = 0;
+        EXPECT_EQ(p->GetGroundObject()->Name(), "Boards");
+        Release(p);
+        Frames(2);
+        EXPECT_EQ(m_Landings, 1);
+        EXPECT_NEAR(test::BottomY(*p), kGroundTop, 1e-4f);
+        engine::Destroy(p->Owner());
+        Frames(1);
+    }
+}
+
+TEST_F(GravityTest, AnObjectHangingOverNothingBesideAShelfSlidesBackOntoIt) {
+    // A shelf of the object's own layer ending at x = 0, nothing beyond it (a shaft beside the floor).
+    struct Case {
+        const char* name;
+        float shelfX0, shelfX1, propX, restX;
+    };
+    const Case cases[] = {
+        {"right half over nothing", -4, 0, 0.1f, -0.5f},
+        {"left half over nothing", 0, 4, -0.1f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* shelf = test::GroundBox(W(), "Shelf", c.shelfX0, 1.8f, c.shelfX1, 2.0f, Floor());
+        shelf->SetLayer(9);
+        auto* p = PropAbove(c.propX, 3);
+        p->m_Mask = 1 << 9;
+        m_Landings = 0;
+        Release(p);
+        R().StepSeconds(0.6f);
+        EXPECT_EQ(m_Landings, 1);
+        EXPECT_NEAR(m_LandedBottom, 2.0f, 1e-4f);
+        EXPECT_NEAR(p->Owner()->Position().x, c.restX, 1e-3f);
+        engine::Destroy(p->Owner());
+        engine::Destroy(shelf);
+        Frames(1);
+    }
+}
+
+TEST_F(GravityTest, AnObjectLetGoOverNoGroundComesDownOnTheNearestGroundOfItsFloor) {
+    // Ground of the object's own layer only where the cases put it, like a cabin beside the shaft.
+    struct Case {
+        const char* name;
+        float ledgeX0, ledgeX1;
+        float propX;
+        bool lands;
+        float restX; // the nearest place where its whole bottom stands on the ledge
+    };
+    const Case cases[] = {
+        {"left of a ledge", 0.4f, 3, -1, true, 0.9f},
+        {"right of a ledge", 0.4f, 3, 5, true, 2.5f},
+        {"the only ground is beyond its floor's end", 19, 21, 17, false, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* ledge = test::GroundBox(W(), "Ledge", c.ledgeX0, 1.8f, c.ledgeX1, 2.0f, Floor());
+        ledge->SetLayer(9);
+        auto* p = PropAbove(c.propX, 3);
+        p->m_Mask = 1 << 9;
+        m_Landings = 0;
+        Release(p);
+        R().StepSeconds(0.6f);
+        EXPECT_EQ(m_Landings, c.lands ? 1 : 0);
+        EXPECT_FALSE(p->m_IsFalling);
+        EXPECT_NEAR(p->Owner()->Position().x, c.restX, 0.11f);
+        EXPECT_NEAR(test::BottomY(*p), c.lands ? 2.0f : kGroundTop + 3, 1e-4f);
+        engine::Destroy(p->Owner());
+        engine::Destroy(ledge);
+        Frames(1);
+    }
 }
 
 TEST_F(GravityTest, ALandedObjectTakesTheDepthOfItsPlacePlusTheGroundsDepth) {

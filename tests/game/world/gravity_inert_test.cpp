@@ -124,17 +124,85 @@ TEST_F(InertTest, AToyThatCannotSlideFallsStraightDown) {
     EXPECT_FLOAT_EQ(m_Car->m_DragPower, 0);
 }
 
-TEST_F(InertTest, TheFallIsAimedAtThePredictedEndOfTheSlide) {
-    // A shelf over the predicted landing place but not over the release point.
+TEST_F(InertTest, TheFallIsAimedWhereTheSlideReallyEnds) {
     const float x0 = X();
     const float end = InertableObject::PredictSlideEnd(x0, 1, 1.0f / 60);
-    EXPECT_NEAR(end - x0, 9.9f, 0.05f); // 30 x frame time x the decaying power, summed
-    m_Car->Owner()->SetPosition({x0, 4, 0});
-    test::GroundBox(W(), "Shelf", end - 1, 1.9f, end + 1, 2.0f, m_House.floors[0]);
+    EXPECT_NEAR(end - x0, 3.3f, 0.02f); // 10 x frame time x the decaying power, summed
     m_Car->m_DragPower = 1;
     m_Car->ApplyGravity(true);
-    R().StepSeconds(0.3f);
-    EXPECT_NEAR(test::BottomY(*m_Car), 2.0f, 1e-3f);
+    Frames(150);
+    EXPECT_NEAR(X(), end, 1e-3f);
+    EXPECT_NEAR(test::BottomY(*m_Car), 0.5f, 1e-4f);
+}
+
+TEST_F(InertTest, AThrownToyAlwaysEndsOnTheGroundUnderIt) {
+    // Thrown to the right at full power from x = 0, where a slide on the boards ends at 3.3. Ground
+    // on layer 9 is of the car's own layer only: what the boards do not reach.
+    struct Ground {
+        float x0, y0, x1, y1;
+        int layer;
+    };
+    struct Case {
+        const char* name;
+        float startBottom; // above the boards' top at 0.5
+        std::vector<Ground> grounds;
+        int mask;
+        float restBottom;
+        float restXMin, restXMax;
+        int landings; // a fall that ends where its ground is not under the car is no landing
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The fall is aimed at the shelf over the slide's end; the car comes down before it gets
+        // there (no landing in the air) and rolls on along the boards under the shelf.
+        {"high over the boards, a shelf over the end", 3.5f, {{2.3f, 1.9f, 4.3f, 2.0f, 8}},
+         GravityObject::kGroundMask, 0.5f, 3.28f, 3.32f, 1},
+        {"off a table's end onto the boards", 1.5f, {{-5, 1.9f, 1, 2.0f, 8}}, GravityObject::kGroundMask,
+         0.5f, 3.28f, 3.32f, 2},
+        // The ledge is all the ground there is: the car stops with its leading corner at the end.
+        {"to the floor's end", 1.5f, {{-5, 1.9f, 2, 2.0f, 9}}, 1 << 9, 2.0f, 1.45f, 1.5f, 1},
+        {"into a higher step", 0, {{2, -0.5f, 5, 1.5f, 8}}, GravityObject::kGroundMask, 0.5f, 1.3f, 1.5f, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SceneObject*> made;
+        for (const Ground& g : c.grounds) {
+            made.push_back(test::GroundBox(W(), "Ground", g.x0, g.y0, g.x1, g.y1, m_House.floors[0]));
+            made.back()->SetLayer(g.layer);
+        }
+        m_Car->m_Mask = c.mask;
+        m_Car->Owner()->SetPosition({0, 1 + c.startBottom, 0});
+        Frames(1);
+        int landings = 0;
+        m_Car->m_HitGroundDelegate = [&landings] { ++landings; };
+        m_Car->m_DragPower = 1;
+        m_Car->ApplyGravity(true);
+        Frames(200);
+        EXPECT_EQ(landings, c.landings);
+        EXPECT_FALSE(m_Car->m_IsFalling);
+        EXPECT_LE(std::abs(m_Car->m_DragPower), InertableObject::kSlideStop);
+        EXPECT_NEAR(test::BottomY(*m_Car), c.restBottom, 1e-3f);
+        EXPECT_GE(X(), c.restXMin);
+        EXPECT_LE(X(), c.restXMax);
+        for (SceneObject* g : made)
+            engine::Destroy(g);
+        Frames(1);
+    }
+}
+
+TEST_F(InertTest, AThrowUsesOnePowerForTheAimAndTheSlide) {
+    // Two frames of drag only: the history is padded before the fall is aimed, not after.
+    glm::vec2 finger = m_House.Screen(m_Car->Owner()->Position());
+    R().TouchDown(0, finger);
+    Frames(1);
+    finger.x += 30;
+    R().TouchMove(0, finger);
+    Frames(1);
+    R().TouchUp(0, finger);
+    Frames(1);
+    EXPECT_FLOAT_EQ(m_Car->m_InitialDragPower, m_Car->GetAvarageDragPower());
+    EXPECT_EQ(m_Starts, 1);
 }
 
 TEST_F(InertTest, ItSlidesOnlyWhileItsGroundPoseLiesFlat) {
