@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (tools/fuzz/fuzz_*.cpp) for a fixed time from its seeds
-# (tools/fuzz/seeds/<name>/); new inputs go to build-asan/fuzz-corpus/<name>/, findings to
-# build-asan/fuzz-findings/<name>/. Builds the targets first (scripts/sanitize.sh's build).
+# Builds the fuzz targets (tools/fuzz/fuzz_*.cpp) with clang, libFuzzer, ASan and UBSan into
+# build-fuzz/ and runs each for a fixed time from its seeds (tools/fuzz/seeds/<name>/); new inputs
+# go to build-fuzz/fuzz-corpus/<name>/, findings to build-fuzz/fuzz-findings/<name>/.
 #   FUZZ_SECONDS=25 scripts/fuzz.sh [name ...]      e.g. scripts/fuzz.sh scene url
 # Exit code 1 when any target found a crash, a leak, a time-out or ran out of memory.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build-asan}
+BUILD_DIR=${BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-25}
 JOBS=${JOBS:-2}
 names=("$@")
@@ -15,7 +15,7 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 if [ "${FUZZ_SKIP_BUILD:-0}" != 1 ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKIVO_SANITIZE=ON -DKIVO_FUZZ=ON >/dev/null || exit 1
+    -DKIVO_FUZZ=ON >/dev/null || exit 1
   cmake --build "$BUILD_DIR" -j"$JOBS" --target $(printf 'fuzz_%s ' "${names[@]}") || exit 1
 fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
