@@ -8,7 +8,8 @@
 
 #include "fuzz_quiet.h"
 
-namespace {
+// Not in an anonymous namespace: the records' unused writers would be warned about there.
+namespace kivo::fuzz {
 
 struct FuzzApp {
     std::string AppName;
@@ -27,17 +28,17 @@ struct FuzzDocument {
     NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(FuzzDocument, Status, Apps, Main)
 };
 
-} // namespace
+} // namespace kivo::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QuietLog();
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
-        (void)kivo::ReadJson<FuzzDocument>(text);
+        (void)kivo::ReadJson<kivo::fuzz::FuzzDocument>(text);
     } catch (const kivo::JsonReadError&) {
     }
     try {
-        (void)kivo::JsonHelper::getJsonArray<FuzzApp>(text);
+        (void)kivo::JsonHelper::getJsonArray<kivo::fuzz::FuzzApp>(text);
     } catch (const kivo::JsonReadError&) {
     }
     return 0;
