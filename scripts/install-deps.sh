@@ -9,6 +9,7 @@ PKGS=(
   librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openssl
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
