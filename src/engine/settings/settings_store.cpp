@@ -120,7 +120,8 @@ bool SettingsStore::LoadText(std::string_view text, const std::string& source, s
     if (!j.is_object()) return fail("the top level is not an object");
     auto values = j.find("values");
     if (values == j.end() || !values->is_object()) return fail("there is no object \"values\"");
-    for (auto& [k, v] : values->items()) {
+    for (auto& [key, v] : values->items()) {
+        const std::string& k = key; // a lambda may not capture a structured binding (clang 14)
         auto drop = [&](const std::string& what) {
             LogWarning(source + ": the entry \"" + k + "\" is left out (" + what +
                        "); the other settings are kept");
