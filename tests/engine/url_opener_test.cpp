@@ -51,7 +51,9 @@ template <size_t N> void ExpectAllRefused(const Refused (&cases)[N]) {
         const LogLine& line = LogCapture::Lines()[0];
         EXPECT_EQ(line.level, LogLevel::Warning);
         EXPECT_NE(line.text.find(c.logged), std::string::npos) << line.text;
-        if (!c.secret.empty()) EXPECT_EQ(line.text.find(c.secret), std::string::npos) << line.text;
+        if (!c.secret.empty()) {
+            EXPECT_EQ(line.text.find(c.secret), std::string::npos) << line.text;
+        }
     }
     EXPECT_TRUE(opener.Opened().empty());
 }
