@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "game/core/scene_paths.h"
+#include "game/world/gravity_manager.h"
 
 namespace kivo {
 
@@ -138,9 +139,23 @@ void AngleDependingOnGround::Update() {
     o->SetLocalRotation(
         RotateTowards(o->LocalRotation(), engine::QuatFromEuler(m_TargetAngle), kTurnSpeed * dt));
     if (ObjectBottom* bottom = GetBottom()) {
+        const glm::vec3 center = bottom->m_Center;
+        const float width = bottom->m_Width;
         bottom->m_Center = MoveTowards(bottom->m_Center, m_TargetCenter, kBottomSpeed * dt);
         bottom->m_Width = MoveTowards(bottom->m_Width, m_TargetWidth, kBottomSpeed * dt);
+        if (bottom->m_Center != center || bottom->m_Width != width) m_PoseChanging = true;
+        SettleAfterPoseChange(*bottom);
     }
+}
+
+void AngleDependingOnGround::SettleAfterPoseChange(const ObjectBottom& bottom) {
+    // Its landing put the bottom it had then on the ground; lying down or standing up moves the
+    // bottom, so once the new pose is reached it comes down onto (or up out of) that ground again.
+    if (!m_PoseChanging || bottom.m_Center != m_TargetCenter || bottom.m_Width != m_TargetWidth) return;
+    if (m_Pressed || m_IsDraggable || m_IsFalling) return;
+    m_PoseChanging = false;
+    if (!m_UseGravity || !GravityManager::NeedsSettling(*this)) return;
+    if (GravityManager* m = Manager()) m->ApplyGravity(this, false, glm::vec3(0));
 }
 
 // ---- RotateOnGround ------------------------------------------------------------------------------
