@@ -154,7 +154,15 @@ void AngleDependingOnGround::SettleAfterPoseChange(const ObjectBottom& bottom) {
     if (!m_PoseChanging || bottom.m_Center != m_TargetCenter || bottom.m_Width != m_TargetWidth) return;
     if (m_Pressed || m_IsDraggable || m_IsFalling) return;
     m_PoseChanging = false;
-    if (!m_UseGravity || !GravityManager::NeedsSettling(*this)) return;
+    if (!m_UseGravity) return;
+    // Also a gap too small to fall through: the landing puts the bottom on the surface.
+    float d = 0;
+    glm::vec2 target(0);
+    const bool off =
+        GravityManager::CalcDistanceAndTarget(GravityManager::CastGroundRays(*this, glm::vec3(0)), d, target)
+            .m_Hit &&
+        std::abs(d) > GravityManager::kOnSurface;
+    if (!off && !GravityManager::NeedsSettling(*this)) return;
     if (GravityManager* m = Manager()) m->ApplyGravity(this, false, glm::vec3(0));
 }
 
