@@ -143,7 +143,10 @@ void AngleDependingOnGround::Update() {
         const float width = bottom->m_Width;
         bottom->m_Center = MoveTowards(bottom->m_Center, m_TargetCenter, kBottomSpeed * dt);
         bottom->m_Width = MoveTowards(bottom->m_Width, m_TargetWidth, kBottomSpeed * dt);
-        if (bottom->m_Center != center || bottom->m_Width != width) m_PoseChanging = true;
+        if (bottom->m_Center != center || bottom->m_Width != width) {
+            if (!m_PoseChanging) m_RestCenterY = center.y;
+            m_PoseChanging = true;
+        }
         SettleAfterPoseChange(*bottom);
     }
 }
@@ -155,6 +158,12 @@ void AngleDependingOnGround::SettleAfterPoseChange(const ObjectBottom& bottom) {
     if (m_Pressed || m_IsDraggable || m_IsFalling) return;
     m_PoseChanging = false;
     if (!m_UseGravity) return;
+    // A bottom that sank by more than its ground is thick has no ground under it any more: it comes
+    // back to where it rested and lands from there.
+    const float sank = m_RestCenterY - bottom.m_Center.y;
+    if (sank > 0 && !GravityManager::CastGroundRays(*this, glm::vec3(0))[1].m_Hit &&
+        GravityManager::CastGroundRays(*this, glm::vec3(0, sank, 0))[1].m_Hit)
+        Owner()->SetPosition(Owner()->Position() + glm::vec3(0, sank, 0));
     // Also a gap too small to fall through: the landing puts the bottom on the surface.
     float d = 0;
     glm::vec2 target(0);

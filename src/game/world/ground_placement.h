@@ -60,6 +60,8 @@ private:
     void SettleAfterPoseChange(const ObjectBottom& bottom);
     /// The bottom moved since the object last came to rest on it.
     bool m_PoseChanging = false;
+    /// The bottom's offset height when it last rested on its ground.
+    float m_RestCenterY = 0;
 };
 
 /// Turns an object to a lying pose when it lands and (with m_RotateBack) back to its standing pose when

@@ -124,7 +124,8 @@ TEST_P(PoseBottomTest, APoseThatMovesTheBottomLandsTheObjectOnItsGroundAgain) {
 
 INSTANTIATE_TEST_SUITE_P(GroundPlacement, PoseBottomTest,
                          ::testing::Values(PoseBottomCase{"RaisedBottomFallsBackOntoTheBoards", -0.2f},
-                                           PoseBottomCase{"LoweredBottomComesUpOutOfTheBoards", -0.8f}),
+                                           PoseBottomCase{"LoweredBottomComesUpOutOfTheBoards", -0.8f},
+                                           PoseBottomCase{"BottomSunkThroughTheBoardsComesBackOnTop", -1.8f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GroundPlacementTest, AngleAWornObjectKeepsItsPose) {
