@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "game/core/scene_paths.h"
+#include "game/world/gravity_manager.h"
 
 namespace kivo {
 
@@ -138,9 +139,40 @@ void AngleDependingOnGround::Update() {
     o->SetLocalRotation(
         RotateTowards(o->LocalRotation(), engine::QuatFromEuler(m_TargetAngle), kTurnSpeed * dt));
     if (ObjectBottom* bottom = GetBottom()) {
+        const glm::vec3 center = bottom->m_Center;
+        const float width = bottom->m_Width;
         bottom->m_Center = MoveTowards(bottom->m_Center, m_TargetCenter, kBottomSpeed * dt);
         bottom->m_Width = MoveTowards(bottom->m_Width, m_TargetWidth, kBottomSpeed * dt);
+        if (bottom->m_Center != center || bottom->m_Width != width) {
+            if (!m_PoseChanging) m_RestCenterY = center.y;
+            m_PoseChanging = true;
+        }
+        SettleAfterPoseChange(*bottom);
     }
+}
+
+void AngleDependingOnGround::SettleAfterPoseChange(const ObjectBottom& bottom) {
+    // Its landing put the bottom it had then on the ground; lying down or standing up moves the
+    // bottom, so once the new pose is reached it comes down onto (or up out of) that ground again.
+    if (!m_PoseChanging || bottom.m_Center != m_TargetCenter || bottom.m_Width != m_TargetWidth) return;
+    if (m_Pressed || m_IsDraggable || m_IsFalling) return;
+    m_PoseChanging = false;
+    if (!m_UseGravity) return;
+    // A bottom that sank by more than its ground is thick has no ground under it any more: it comes
+    // back to where it rested and lands from there.
+    const float sank = m_RestCenterY - bottom.m_Center.y;
+    if (sank > 0 && !GravityManager::CastGroundRays(*this, glm::vec3(0))[1].m_Hit &&
+        GravityManager::CastGroundRays(*this, glm::vec3(0, sank, 0))[1].m_Hit)
+        Owner()->SetPosition(Owner()->Position() + glm::vec3(0, sank, 0));
+    // Also a gap too small to fall through: the landing puts the bottom on the surface.
+    float d = 0;
+    glm::vec2 target(0);
+    const bool off =
+        GravityManager::CalcDistanceAndTarget(GravityManager::CastGroundRays(*this, glm::vec3(0)), d, target)
+            .m_Hit &&
+        std::abs(d) > GravityManager::kOnSurface;
+    if (!off && !GravityManager::NeedsSettling(*this)) return;
+    if (GravityManager* m = Manager()) m->ApplyGravity(this, false, glm::vec3(0));
 }
 
 // ---- RotateOnGround ------------------------------------------------------------------------------

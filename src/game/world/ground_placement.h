@@ -54,6 +54,14 @@ public:
 protected:
     void OnStartup() override;
     void Update() override;
+
+private:
+    /// Lands the object again once a pose change that moved its bottom is complete and nothing holds it.
+    void SettleAfterPoseChange(const ObjectBottom& bottom);
+    /// The bottom moved since the object last came to rest on it.
+    bool m_PoseChanging = false;
+    /// The bottom's offset height when it last rested on its ground.
+    float m_RestCenterY = 0;
 };
 
 /// Turns an object to a lying pose when it lands and (with m_RotateBack) back to its standing pose when

@@ -205,6 +205,21 @@ TEST_F(GravityTest, AnObjectLetGoWithItsBottomInsideTheGroundRestsOnTopOfIt) {
     }
 }
 
+TEST_F(GravityTest, AnObjectLetGoJustAboveTheGroundComesToRestOnIt) {
+    // Too close for a fall (0.1 or less): it lands at once, but on the surface, not hanging over it.
+    for (const float height : {0.02f, 0.07f, 0.09f}) {
+        SCOPED_TRACE("bottom " + std::to_string(height) + " above the boards");
+        auto* p = PropAbove(0, height);
+        m_Landings = 0;
+        Release(p);
+        EXPECT_FALSE(p->m_IsFalling);
+        EXPECT_EQ(m_Landings, 1);
+        EXPECT_NEAR(test::BottomY(*p), kGroundTop, 1e-4f);
+        engine::Destroy(p->Owner());
+        Frames(1);
+    }
+}
+
 TEST_F(GravityTest, AnObjectHangingOverNothingBesideAShelfSlidesBackOntoIt) {
     // A shelf of the object's own layer ending at x = 0, nothing beyond it (a shaft beside the floor).
     struct Case {

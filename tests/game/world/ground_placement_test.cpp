@@ -107,6 +107,27 @@ TEST_F(GroundPlacementTest, AngleDraggedOverOtherGroundTheTargetFollows) {
     EXPECT_TRUE(p->m_CanOrder);
 }
 
+struct PoseBottomCase {
+    const char* name;
+    float centerY; // the bottom offset the new pose takes; the scene's is -0.5, on the boards
+};
+
+class PoseBottomTest : public GroundPlacementTest, public ::testing::WithParamInterface<PoseBottomCase> {};
+
+TEST_P(PoseBottomTest, APoseThatMovesTheBottomLandsTheObjectOnItsGroundAgain) {
+    auto* p = Tilting(0, {{kBoards, {0, 0, -90}, {0, GetParam().centerY, 0}, 0.6f}});
+    R().StepSeconds(1.0f);
+    EXPECT_NEAR(AngleZ(p->Owner()), -90, 1e-2f);
+    EXPECT_FALSE(p->m_IsFalling);
+    EXPECT_NEAR(test::BottomY(*p), 0.5f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundPlacement, PoseBottomTest,
+                         ::testing::Values(PoseBottomCase{"RaisedBottomFallsBackOntoTheBoards", -0.2f},
+                                           PoseBottomCase{"LoweredBottomComesUpOutOfTheBoards", -0.8f},
+                                           PoseBottomCase{"BottomSunkThroughTheBoardsComesBackOnTop", -1.8f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GroundPlacementTest, AngleAWornObjectKeepsItsPose) {
     auto* p = test::BoxProp<AngleDependingOnGround>(W(), "Glasses", {0, 1, 0}, Floor());
     auto* mount = p->Owner()->AddComponent<WornMount>();
