@@ -268,6 +268,16 @@ void CameraControll::EndOfRide() {
     if (finished) finished();
 }
 
+void CameraControll::StopRide() {
+    if (engine::TweenLocalPosition* cabin = m_ElevatorCollider.Get()) cabin->SetEnabled(false);
+    if (!m_Riding) return;
+    if (engine::TweenPosition* tween = m_Tween.Get()) tween->SetEnabled(false);
+    m_Riding = false;
+    // Its doors were for the floor it was heading to; the caller opens the right ones.
+    m_RideFinished = nullptr;
+    if (InputProcess* inputs = Inputs()) inputs->m_InputsEnabled = true;
+}
+
 void CameraControll::FastElevatorSwitch(int floor) {
     if (!IsValidFloor(floor)) {
         engine::LogWarning("'" + Owner()->Path() + "': FastElevatorSwitch to floor " + std::to_string(floor) +
@@ -275,6 +285,9 @@ void CameraControll::FastElevatorSwitch(int floor) {
                            " floor rectangles; ignored");
         return;
     }
+    // A ride cut short (Home, then a floor from the level select) must not go on afterwards: its tweens
+    // would carry camera and cabin, with the riders, back to the old floor.
+    StopRide();
     if (engine::Camera* cam = GetCamera()) {
         DeactivateLastFloor(m_CurrentFloor);
         m_CurrentFloor = floor;

@@ -127,6 +127,8 @@ private:
     void PlayDoors(int floor, bool open);
     void SecondStage();
     void EndOfRide();
+    /// Ends a ride at once where it stands: tweens off, input back, its finishing step dropped.
+    void StopRide();
     engine::SceneObject* FloorObject(int floor) const;
 
     std::function<void()> m_RideFinished;

@@ -255,6 +255,41 @@ TEST_F(CabinRiderTest, RidersLieBehindTheClosedShaftDoorsInTheirOrder) {
     EXPECT_GT(Z(left), kDoorZ); // still behind the doors on arrival
 }
 
+/// A ride cut short by Home, then a floor picked from the level select.
+struct CutRide {
+    const char* name;
+    int from, to, picked;
+    /// Seconds into the ride when it is cut.
+    float after;
+};
+
+class CutRideTest : public CabinRiderTest, public ::testing::WithParamInterface<CutRide> {};
+
+TEST_P(CutRideTest, TheFastSwitchEndsTheRideAndTheRidersStayOnThePickedFloor) {
+    const CutRide& c = GetParam();
+    Build(c.from);
+    GravityObject* rider = Rider("Ball", 16);
+    Cam().ElevatorSwitchFloor(c.to, 0);
+    R().StepSeconds(c.after);
+    Cam().FastElevatorSwitch(c.picked);
+    R().StepSeconds(3); // long past the end the old ride would have had
+
+    EXPECT_EQ(Cam().m_CurrentFloor, c.picked);
+    EXPECT_FLOAT_EQ(m_House.cabin->LocalPosition().y, c.picked * test::kFloorStep);
+    EXPECT_FLOAT_EQ(CamY(), FloorCameraY(c.picked));
+    EXPECT_TRUE(m_House.inputs->m_InputsEnabled);
+    EXPECT_FLOAT_EQ(Doors(c.picked).d1->TweenFactor(), 1) << "the picked floor's doors stand open";
+    EXPECT_EQ(int(rider->m_Floor), c.picked);
+    EXPECT_TRUE(test::FloorRect(c.picked).Contains(glm::vec2(rider->Owner()->Position())));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CutRideTest,
+                         ::testing::Values(CutRide{"WhileTheDoorsClose", 0, 2, 1, 0.3f},
+                                           CutRide{"WithTheCabinOnItsWay", 0, 2, 1, 1.5f},
+                                           CutRide{"BackToWhereItSetOff", 1, 0, 1, 1.5f},
+                                           CutRide{"OnToTheFloorItWasHeadingFor", 3, 0, 0, 1.2f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the buttons inside the cabin -------------------------------------------------------------------
 
 class ElevatorButtonTest : public ElevatorTest {
