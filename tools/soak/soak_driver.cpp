@@ -286,7 +286,11 @@ std::string SoakDriver::EnterHouse() {
             Frames(1);
         if (shown("House")) return "";
         Frames(Int(15, 40)); // the buttons scale and slide in
-        if (shown(choice) && !backTried && Chance(0.2f)) {
+        if (shown("RateAndReview/Canvas/Rate step 1")) {
+            // After ten minutes the "do you like it?" prompt covers the title: answer it, as a child
+            // would, before looking for the floor choice.
+            if (auto no = UiPoint("RateAndReview/Canvas/Rate step 1/NoButton")) Tap(0, *no, 2);
+        } else if (shown(choice) && !backTried && Chance(0.2f)) {
             backTried = true;
             if (auto back = UiPoint("Menu/GUI/Back")) Tap(0, *back, 2);
         } else if (auto p = UiPoint(choice)) {
