@@ -160,6 +160,17 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
     float d = 0;
     glm::vec2 target(0);
     const GroundHit* chosen = &CalcDistanceAndTarget(hits, d, target);
+    if (!chosen->m_Hit && offset == glm::vec3(0)) {
+        // Nothing below, but its body may reach into the ground just above the bottom: the distances
+        // are made to count from the bottom itself, so the landing brings it up onto that surface.
+        GroundHits above = CastGroundRays(*go, {0, kUnderGroundReach, 0});
+        for (GroundHit& h : above)
+            h.m_Distance -= kUnderGroundReach;
+        if (std::any_of(above.begin(), above.end(), [](const GroundHit& h) { return h.m_Hit; })) {
+            hits = above;
+            chosen = &CalcDistanceAndTarget(hits, d, target);
+        }
+    }
     float aside = 0;
     if (!chosen->m_Hit && offset == glm::vec3(0))
         if (const std::optional<float> dx = FindGroundAside(*go)) {
