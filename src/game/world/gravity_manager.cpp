@@ -219,10 +219,16 @@ void GravityManager::TweenVertical(GravityObject* go, float distance, glm::vec2 
     TweenPositionY::Begin(
         obj, FallDuration(distance, go->m_FallMethod), obj->Position().y, target.y - centerY, groundZ, false,
         go->m_FallMethod,
-        [self, target_, hit, useSound] {
+        [self, target_, hit, useSound, centerY] {
             GravityManager* s = self.Get();
             GravityObject* g = target_.Get();
-            if (s && g) s->HitGround(g, hit, useSound);
+            if (!s || !g) return;
+            // A pose that changed during the fall moved the bottom: it is the bottom that lands.
+            if (const ObjectBottom* b = g->GetBottom(); b && b->m_Center.y != centerY) {
+                engine::SceneObject* o = g->Owner();
+                o->SetPosition(o->Position() + glm::vec3(0, centerY - b->m_Center.y, 0));
+            }
+            s->HitGround(g, hit, useSound);
         },
         go->m_PFloor);
 }
