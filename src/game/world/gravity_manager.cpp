@@ -160,6 +160,17 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
     float d = 0;
     glm::vec2 target(0);
     const GroundHit* chosen = &CalcDistanceAndTarget(hits, d, target);
+    if (!chosen->m_Hit && offset == glm::vec3(0)) {
+        // Nothing below, but its body may reach into the ground just above the bottom: the distances
+        // are made to count from the bottom itself, so the landing brings it up onto that surface.
+        GroundHits above = CastGroundRays(*go, {0, kUnderGroundReach, 0});
+        for (GroundHit& h : above)
+            h.m_Distance -= kUnderGroundReach;
+        if (std::any_of(above.begin(), above.end(), [](const GroundHit& h) { return h.m_Hit; })) {
+            hits = above;
+            chosen = &CalcDistanceAndTarget(hits, d, target);
+        }
+    }
     float aside = 0;
     if (!chosen->m_Hit && offset == glm::vec3(0))
         if (const std::optional<float> dx = FindGroundAside(*go)) {
@@ -208,10 +219,16 @@ void GravityManager::TweenVertical(GravityObject* go, float distance, glm::vec2 
     TweenPositionY::Begin(
         obj, FallDuration(distance, go->m_FallMethod), obj->Position().y, target.y - centerY, groundZ, false,
         go->m_FallMethod,
-        [self, target_, hit, useSound] {
+        [self, target_, hit, useSound, centerY] {
             GravityManager* s = self.Get();
             GravityObject* g = target_.Get();
-            if (s && g) s->HitGround(g, hit, useSound);
+            if (!s || !g) return;
+            // A pose that changed during the fall moved the bottom: it is the bottom that lands.
+            if (const ObjectBottom* b = g->GetBottom(); b && b->m_Center.y != centerY) {
+                engine::SceneObject* o = g->Owner();
+                o->SetPosition(o->Position() + glm::vec3(0, centerY - b->m_Center.y, 0));
+            }
+            s->HitGround(g, hit, useSound);
         },
         go->m_PFloor);
 }

@@ -49,6 +49,9 @@ public:
     static constexpr float kOnSurface = 1e-4f;
     /// Grounds stacked inside one another that a down ray climbs out of, at most.
     static constexpr int kMaxSurfaceClimbs = 4;
+    /// A bottom over no ground this little under some ground's underside is stuck through that ground
+    /// (dragged against its floor's lower edge): it comes up onto it. One landing reach, in world units.
+    static constexpr float kUnderGroundReach = kLandAtOnce;
     /// World units between the places tried when an object is let go over no ground at all (beside the
     /// elevator shaft): fine enough to find the narrowest ledge a prop can stand on.
     static constexpr float kGroundSearchStep = 0.1f;

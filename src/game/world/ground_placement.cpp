@@ -146,6 +146,9 @@ void AngleDependingOnGround::Update() {
         if (bottom->m_Center != center || bottom->m_Width != width) {
             if (!m_PoseChanging) m_RestCenterY = center.y;
             m_PoseChanging = true;
+            // Resting, it keeps its bottom where it is while the pose moves the bottom edge.
+            if (m_UseGravity && !m_Pressed && !m_IsDraggable && !m_IsFalling)
+                o->SetPosition(o->Position() + glm::vec3(0, center.y - bottom->m_Center.y, 0));
         }
         SettleAfterPoseChange(*bottom);
     }

@@ -220,6 +220,33 @@ TEST_F(GravityTest, AnObjectLetGoJustAboveTheGroundComesToRestOnIt) {
     }
 }
 
+TEST_F(GravityTest, AnObjectLetGoJustUnderTheGroundsUndersideComesUpOntoItDeeperItStays) {
+    // The boards are a unit thick with nothing beneath them: a bottom a hair under their underside has
+    // its body through them; one well below them hangs under the floor and stays where it was let go.
+    struct Case {
+        const char* name;
+        float under; // below the boards' underside
+        bool lands;
+    };
+    const Case cases[] = {
+        {"three hundredths under", 0.03f, true},
+        {"nine hundredths under", 0.09f, true},
+        {"three tenths under", 0.3f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* p = PropAbove(0, -1 - c.under);
+        m_Landings = 0;
+        Release(p);
+        Frames(2);
+        EXPECT_EQ(m_Landings, c.lands ? 1 : 0);
+        EXPECT_FALSE(p->m_IsFalling);
+        EXPECT_NEAR(test::BottomY(*p), c.lands ? kGroundTop : kGroundTop - 1 - c.under, 1e-4f);
+        engine::Destroy(p->Owner());
+        Frames(1);
+    }
+}
+
 TEST_F(GravityTest, AnObjectHangingOverNothingBesideAShelfSlidesBackOntoIt) {
     // A shelf of the object's own layer ending at x = 0, nothing beyond it (a shaft beside the floor).
     struct Case {

@@ -122,6 +122,23 @@ TEST_P(PoseBottomTest, APoseThatMovesTheBottomLandsTheObjectOnItsGroundAgain) {
     EXPECT_NEAR(test::BottomY(*p), 0.5f, 1e-3f);
 }
 
+TEST_P(PoseBottomTest, TheBottomIsOnTheBoardsEveryFrameItRestsWhileThePoseChanges) {
+    for (const float dropFrom : {0.0f, 3.0f}) {
+        SCOPED_TRACE("let go " + std::to_string(dropFrom) + " above the boards");
+        auto* p = Tilting(0, {{kBoards, {0, 0, -90}, {0, GetParam().centerY, 0}, 0.6f}});
+        if (dropFrom > 0) { // the pose changes during the fall
+            p->Owner()->SetPosition(p->Owner()->Position() + glm::vec3(0, dropFrom, 0));
+            p->ApplyGravity(false);
+        }
+        for (int frame = 0; frame < 60; ++frame) {
+            Frames(1);
+            if (!p->m_IsFalling) ASSERT_NEAR(test::BottomY(*p), 0.5f, 1e-3f) << "frame " << frame;
+        }
+        engine::Destroy(p->Owner());
+        Frames(1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(GroundPlacement, PoseBottomTest,
                          ::testing::Values(PoseBottomCase{"RaisedBottomFallsBackOntoTheBoards", -0.2f},
                                            PoseBottomCase{"LoweredBottomComesUpOutOfTheBoards", -0.8f},
