@@ -63,6 +63,12 @@ bool FallTweenRunning(const engine::SceneObject& obj) {
     return fall && fall->IsActiveAndEnabled();
 }
 
+/// In the cabin while its ride tween is still running (waiting behind closed doors or moving).
+bool RidesMovingCabin(const CameraControll& camera, const engine::SceneObject& obj) {
+    const engine::TweenLocalPosition* cabin = camera.m_ElevatorCollider.Get();
+    return cabin && cabin->IsActiveAndEnabled() && obj.IsChildOf(cabin->Owner());
+}
+
 CameraControll* FindCameraControll(engine::World& world) {
     const auto all = AllOfKind<CameraControll>(world);
     return all.empty() ? nullptr : all.front();
@@ -94,6 +100,11 @@ std::vector<SoakFault> HouseChecks::CheckProps(bool anyFingerDown) const {
         if (camera) {
             if (!camera->IsValidFloor(go->m_PFloor)) {
                 fault(obj, "has no floor (m_PFloor " + std::to_string(go->m_PFloor) + ")");
+            } else if (RidesMovingCabin(*camera, obj)) {
+                // Between floors on the way: it belongs where the cabin is going, not where it is now.
+                if (go->m_PFloor != camera->m_CurrentFloor)
+                    fault(obj, "rides the cabin to floor " + std::to_string(camera->m_CurrentFloor) +
+                                   " but belongs to floor " + std::to_string(go->m_PFloor));
             } else {
                 const engine::Rect r = camera->m_FloorRects[size_t(go->m_PFloor)];
                 const ObjectBottom* bottom = go->GetBottom();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "game/core/app.h"
 #include "game/world/gravity_object.h"
 #include "soak_driver.h"
 #include "support/game_scene_fixture.h"
@@ -104,6 +105,25 @@ TEST_F(HouseChecksTest, AFallEndsOnTheGround) {
     R().StepSeconds(1);
     EXPECT_FALSE(Book()->m_IsFalling);
     EXPECT_EQ(All(checks.CheckProps(false)), "");
+}
+
+TEST_F(HouseChecksTest, ACabinRiderOnItsWayBelongsToTheFloorTheCabinIsGoingTo) {
+    HouseChecks checks(W());
+    engine::SceneObject* cabin = W().Find("House/Elevator/CabinRail/Cabin");
+    ASSERT_NE(cabin, nullptr);
+    GravityObject& book = *Book();
+    const glm::vec3 c = cabin->Position();
+    book.Owner()->SetPosition({c.x, c.y + 3, book.Owner()->Position().z});
+    book.ApplyGravity(false);
+    R().StepSeconds(1.5f);
+    ASSERT_EQ(book.Owner()->Parent(), cabin) << "the book landed in the cabin";
+    App::_Instance->UpperFloor();
+    R().StepSeconds(1.3f); // the camera has arrived, the cabin is between the floors
+    ASSERT_GT(cabin->Position().y, c.y);
+    EXPECT_EQ(All(checks.CheckProps(false)), "");
+    book.m_PFloor = 0;
+    EXPECT_NE(All(checks.CheckProps(false)).find("rides the cabin to floor 1 but belongs to floor 0"),
+              std::string::npos);
 }
 
 struct LogCase {

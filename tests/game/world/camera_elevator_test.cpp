@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -288,6 +289,46 @@ INSTANTIATE_TEST_SUITE_P(, CutRideTest,
                                            CutRide{"WithTheCabinOnItsWay", 0, 2, 1, 1.5f},
                                            CutRide{"BackToWhereItSetOff", 1, 0, 1, 1.5f},
                                            CutRide{"OnToTheFloorItWasHeadingFor", 3, 0, 0, 1.2f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// A second floor asked for while the first ride is still going, a rider landing in between.
+struct ChangedRide {
+    const char* name;
+    int from, first, second;
+    /// Seconds into the first ride when the second floor is asked for.
+    float after;
+    bool landsMidRide;
+};
+
+class ChangedRideTest : public CabinRiderTest, public ::testing::WithParamInterface<ChangedRide> {};
+
+TEST_P(ChangedRideTest, RidersGoWhereTheCabinEnds) {
+    const ChangedRide& c = GetParam();
+    Build(c.from);
+    std::vector<GravityObject*> riders{Rider("Ball", 16)};
+    Cam().ElevatorSwitchFloor(c.first, -1);
+    R().StepSeconds(c.after);
+    if (c.landsMidRide) riders.push_back(Rider("Cup", 15.6f));
+    Cam().ElevatorSwitchFloor(c.second, -1);
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        for (const GravityObject* g : riders)
+            ASSERT_EQ(int(g->m_Floor), Cam().m_CurrentFloor) << g->Owner()->Name() << " frame " << i;
+    }
+    EXPECT_FLOAT_EQ(m_House.cabin->LocalPosition().y, c.second * test::kFloorStep);
+    for (const GravityObject* g : riders) {
+        SCOPED_TRACE(g->Owner()->Name());
+        EXPECT_EQ(int(g->m_Floor), c.second);
+        EXPECT_TRUE(test::FloorRect(c.second).Contains(glm::vec2(g->Owner()->Position())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChangedRideTest,
+                         ::testing::Values(ChangedRide{"WhileTheDoorsClose", 2, 3, 0, 0.1f, false},
+                                           ChangedRide{"WithTheCabinOnItsWay", 3, 0, 2, 1.3f, false},
+                                           ChangedRide{"BackWhereItSetOff", 1, 3, 1, 1.2f, true},
+                                           ChangedRide{"ARiderLandsBeforeTheSecondFloor", 0, 1, 3, 0.8f,
+                                                       true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the buttons inside the cabin -------------------------------------------------------------------
