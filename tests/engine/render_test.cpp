@@ -211,12 +211,7 @@ TEST_F(RenderTest, NearerCoversFartherThenSortingOrderThenRenderQueue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_World = std::make_unique<World>();
-        m_World->MakeCurrent();
-        m_World->GetInput().screenWidth = kW;
-        m_World->GetInput().screenHeight = kH;
-        m_Module = &RenderModule::Of(*m_World);
-        m_Module->SetDevice(m_Device.get());
+        FreshWorld();
         Camera* cam = MakeCamera();
         SpriteRenderer* first =
             MakeSprite(Solid(c.blueFirst ? kBlue : kRed), {0, 0, c.blueFirst ? c.zBlue : c.zRed});
@@ -262,12 +257,7 @@ TEST_F(RenderTest, OnADepthTieTheOneDrawnOnTopIsTheOneTheCameraRayPicks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_World = std::make_unique<World>();
-        m_World->MakeCurrent();
-        m_World->GetInput().screenWidth = kW;
-        m_World->GetInput().screenHeight = kH;
-        m_Module = &RenderModule::Of(*m_World);
-        m_Module->SetDevice(m_Device.get());
+        FreshWorld();
         Camera* cam = MakeCamera();
         SceneObject* redParent = m_World->CreateObject("RedParent");
         SceneObject* red = MakeSprite(Solid(kRed), {0, 0, 0}, "Red")->Owner();

@@ -18,6 +18,11 @@ protected:
         ASSERT_TRUE(engine::EnsureSdlInitialised(false));
         m_Device = engine::GfxDevice::CreateHeadless(Width, Height);
         ASSERT_NE(m_Device, nullptr);
+        FreshWorld();
+    }
+    /// Replaces the world with an empty one drawing on the same device (a table of cases each
+    /// starts from nothing).
+    void FreshWorld() {
         m_World = std::make_unique<engine::World>();
         m_World->MakeCurrent();
         m_World->GetInput().screenWidth = Width;
