@@ -43,6 +43,8 @@ with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
 # The floor pictures' own tables (where the wall shelves are drawn), so the ground follows the art.
 sys.path.insert(0, os.path.join(ART, '_make'))
 import house as house_art  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wardrobe  # noqa: E402
 
 
 def svg_size(name):
@@ -840,7 +842,8 @@ LATER_SERVICES = [('m_Clothes', 'ClothesManager'), ('m_Gravity', 'GravityManager
 
 def services():
     sounds = sound_names()
-    later = [obj(t, [comp(t)]) for _, t in LATER_SERVICES if t in REGISTERED]
+    fields = {'ClothesManager': {'m_Clothes': wardrobe.registry()}}
+    later = [obj(t, [comp(t, **fields.get(t, {}))]) for _, t in LATER_SERVICES if t in REGISTERED]
     return later + [
         obj('Zorder', [comp('Zorder')]),
         obj('CameraControll', [comp('CameraControll',

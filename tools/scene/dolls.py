@@ -23,6 +23,7 @@ doll_family.WRITE = False  # only the picture names are wanted here
 import dolls as doll_art  # noqa: E402
 import doll_faces  # noqa: E402
 import doll_animation  # noqa: E402
+import wardrobe  # noqa: E402
 
 U = 100.0 * HOUSE_SCALE   # art px per rig unit
 REST_LAYER = 14           # a character at rest
@@ -233,7 +234,8 @@ def dump(path, data):
 def main():
     shared, pics = doll_art.pictures()
     for d in FAMILY:
-        dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']), prefab(d, shared, pics[d['name']]))
+        dressed = wardrobe.dress(prefab(d, shared, pics[d['name']]), d)
+        dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']), dressed)
     dump(os.path.join(ROOT, 'assets', 'scenes', 'DollLineup.json'), lineup([d['name'] for d in FAMILY]))
     doll_animation.write_all(ROOT, doll_family.ARM_OPEN_DEG, doll_family.FOREARM_BEND_DEG, shared['mouths'])
 
