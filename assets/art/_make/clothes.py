@@ -39,6 +39,7 @@ ITEMS = [
 ]
 
 TEX_W, TEX_H = 100.0, 170.0   # body texture canvas: the torso picture's box
+SEAT_TOP = 11   # px above the hips where a hip piece starts: over the round tops of every doll's legs
 SKIRT_W, SKIRT_H = 100.0, 100.0
 
 
@@ -91,7 +92,7 @@ def trouser_leg(item, segment):
         length = {'shorts': lu * 0.55, 'long': lu + lt / 2 + 2}.get(kind)
         if length is None:
             return None
-        top = -pt / 2 - 4
+        top = -SEAT_TOP + 1   # the top hides under the hip piece
         body = [path(rrpath(-pt / 2, top, pt, length - top, 4, 4, 3, 3), c)]
         if kind == 'shorts':
             body.append(line(-pt / 2 + 3, length - 4, pt / 2 - 3, length - 4, dark(c, 0.75), 3))
@@ -121,7 +122,7 @@ def chest_motif(item):
     elif kind == 'heart':
         body = [path(heart(0, y, 10), WHITE, True, 2.5)]
     elif kind == 'buttons':
-        body = [line(0, -th + 4, 0, -4, dark(c, 0.7), 3)] + [circle(5, -th * f, 2.8, WHITE, True, 2) for f in (0.75, 0.5, 0.25)]
+        body = [line(0, -th + 4, 0, -th * 0.12, dark(c, 0.7), 3)] + [circle(5, -th * f, 2.8, WHITE, True, 2) for f in (0.75, 0.5, 0.25)]
     elif kind == 'pocket':
         y = -th * 0.62 if item['part'] == UPPER else -th * 0.5
         body = [path(rrpath(6, y, 16, 13, 2, 2, 5, 5), light(c, 0.25), True, 2.5), line(8, y + 4, 20, y + 4, dark(c, 0.8), 2)]
@@ -173,10 +174,10 @@ def seat(item):
     hipw, lt = REF['torso'][2], REF['leg'][2]
     pb = lt * 0.75
     a = hipw / 2 + 5
-    d = 'M%g -8 L%g -8 L%g %g Q%g %g %g %g Q0 %g 0 %g Q0 %g %g %g Q%g %g %g %g Z' % (
-        -a, a, a, pb + 4, a, pb + 8, a - 8, pb + 8, pb + 3, pb - 2, pb + 3, -a + 8, pb + 8, -a, pb + 8, -a, pb + 4)
-    body = [path(d, c), line(-a + 2, -3, a - 2, -3, dark(c, 0.8), 3)]
-    return picture('%s_seat' % item['name'].lower(), (-a, -8, a, pb + 8), body)
+    d = 'M%g %g L%g %g L%g %g Q%g %g %g %g Q0 %g 0 %g Q0 %g %g %g Q%g %g %g %g Z' % (
+        -a, -SEAT_TOP, a, -SEAT_TOP, a, pb + 4, a, pb + 8, a - 8, pb + 8, pb + 3, pb - 2, pb + 3, -a + 8, pb + 8, -a, pb + 8, -a, pb + 4)
+    body = [path(d, c), line(-a + 2, -SEAT_TOP + 5, a - 2, -SEAT_TOP + 5, dark(c, 0.8), 3)]
+    return picture('%s_seat' % item['name'].lower(), (-a, -SEAT_TOP, a, pb + 8), body)
 
 
 # ---------------------------------------------------------------- textures
