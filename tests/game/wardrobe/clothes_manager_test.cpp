@@ -237,37 +237,130 @@ TEST_F(ClothesServiceTest, AnIndexOutsideTheRegistryDrawsNothingWithOneWarningNa
 
 // ---- the real house --------------------------------------------------------------------------------
 
-class ClothesHouseTest : public ::GameSceneTest {};
+class ClothesHouseTest : public ::GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        for (int i = 0; i < W().RootCount() && !m_HouseRoot; ++i)
+            if (W().Root(i)->Name() == "House") m_HouseRoot = W().Root(i);
+        ASSERT_NE(m_HouseRoot, nullptr);
+        m_HouseRoot->SetActive(true);
+        Frames(1);
+        ASSERT_NE(App::_Instance, nullptr);
+        m_Clothes = App::_Instance->m_Clothes.Get();
+        ASSERT_NE(m_Clothes, nullptr);
+    }
+
+    /// Doll `name` standing in the house before its first frame, wearing `upper` and `lower` (empty:
+    /// none) when its prefab does not say what it wears.
+    Character* Doll(const std::string& name, const std::string& upper, const std::string& lower) {
+        const auto prefab = engine::Prefab::FromName("Doll_" + name);
+        EXPECT_TRUE(prefab->Valid()) << prefab->Error();
+        if (!prefab->Valid()) return nullptr;
+        SceneObject* o = engine::Instantiate(*prefab, m_HouseRoot->Find("Floor0"));
+        auto* doll = o->GetComponent<Character>();
+        if (!doll) { // a prefab without its components yet: the outfit as the house would give it
+            doll = o->AddComponent<Character>();
+            doll->m_ClothesUpperID = Index(upper);
+            doll->m_ClothesLowerID = Index(lower);
+        }
+        return doll;
+    }
+    int Index(const std::string& name) const {
+        const ClothesParameter* p = name.empty() ? nullptr : m_Clothes->GetParameters(name);
+        return p ? m_Clothes->IndexOf(*p) : -1;
+    }
+
+    SceneObject* m_HouseRoot = nullptr;
+    ClothesManager* m_Clothes = nullptr;
+};
+
+/// What a doll shows: every clothing slot's picture (empty when hidden), the skin's textures and its
+/// layer order, and the skirt's texture.
+std::vector<std::string> Look(const Character& c) {
+    SceneObject* root = c.Owner();
+    std::vector<std::string> out;
+    auto picture = [&](const char* path) {
+        SceneObject* o = root->Find(path);
+        const engine::Sprite* s = o ? o->GetComponent<SpriteRenderer>()->GetSprite() : nullptr;
+        out.push_back(std::string(path) + "=" + (o && o->ActiveSelf() && s ? s->Name() : ""));
+    };
+    for (const char* path :
+         {"Body1/Spine1/Spine2/Spine3/RightArm1 1/RightSprite1",
+          "Body1/Spine1/Spine2/Spine3/RightArm1 1/RightArm2 1/RightSprite2",
+          "Body1/Spine1/Spine2/Spine3/LeftArm1 1/LeftSprite1",
+          "Body1/Spine1/Spine2/Spine3/LeftArm1 1/LeftArm2 1/LeftSprite2", "Body1/RightLeg1 1/RightSprite1",
+          "Body1/RightLeg1 1/RightLeg2 1/RightSprite2", "Body1/LeftLeg1 1/LeftSprite1",
+          "Body1/LeftLeg1 1/LeftLeg2 1/LeftSprite2", "Body1/BodySprite", "Body1/BodySprite2"})
+        picture(path);
+    auto* skin = root->Find("Body0")->GetComponent<SpriteRenderer>();
+    auto* skirt = root->Find("Skirt")->GetComponent<SpriteRenderer>();
+    const engine::Material& m = skin->DrawMaterial();
+    for (const char* property : {"_MainTex", "_MainTex1"})
+        out.push_back(std::string(property) + "=" +
+                      (m.GetTexture(property) ? m.GetTexture(property)->Name() : ""));
+    out.push_back("_LowerInFront=" + std::to_string(m.LowerInFront()));
+    const engine::TextureBase* skirtTexture = skirt->DrawMaterial().MainTexture();
+    out.push_back("Skirt=" +
+                  std::string(skirt->Owner()->ActiveSelf() && skirtTexture ? skirtTexture->Name() : ""));
+    return out;
+}
+
+struct OutfitCase {
+    const char* doll;
+    const char* upper;
+    const char* lower;
+};
+
+class ClothesOutfitTest : public ClothesHouseTest, public ::testing::WithParamInterface<OutfitCase> {};
+
+// The prefab is drawn in its outfit by the scene generator, so that a doll looks dressed where no
+// clothes service runs; the service must draw exactly that again when the doll starts in the house.
+TEST_P(ClothesOutfitTest, TheServiceDrawsTheOutfitThePrefabShows) {
+    const OutfitCase& c = GetParam();
+    Character* doll = Doll(c.doll, c.upper, c.lower);
+    ASSERT_NE(doll, nullptr);
+    const std::vector<std::string> baked = Look(*doll);
+    Frames(1);
+    EXPECT_EQ(doll->m_ClothesUpperID, Index(c.upper));
+    EXPECT_EQ(doll->m_ClothesLowerID, Index(c.lower));
+    EXPECT_EQ(Look(*doll), baked);
+    EXPECT_EQ(doll->m_HasFullBody, m_Clothes->IsFullBodyClothes(Index(c.upper)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clothes, ClothesOutfitTest,
+                         ::testing::Values(OutfitCase{"Otto", "Cardigan", "Trousers"},
+                                           OutfitCase{"Rosa", "Blouse", "SkirtDots"},
+                                           OutfitCase{"Mei", "FlowerDress", ""},
+                                           OutfitCase{"Bo", "Romper", ""}),
+                         [](const auto& info) { return std::string(info.param.doll); });
+
+TEST_F(ClothesHouseTest, EveryGarmentOfTheRegistryHasItsPictures) {
+    ASSERT_FALSE(m_Clothes->m_Clothes.empty());
+    for (const ClothesParameter& p : m_Clothes->m_Clothes) {
+        SCOPED_TRACE(p.m_Name);
+        for (const engine::AssetRef<engine::Sprite>* s :
+             {&p.m_Sprite1, &p.m_Sprite2, &p.m_FullSprite1, &p.m_FullSprite2, &p.m_BodySprite,
+              &p.m_BodySprite2})
+            if (!s->Empty()) EXPECT_FALSE((*s)->IsPlaceholder()) << s->Name();
+        for (const engine::AssetRef<engine::Texture2D>* t :
+             {&p.m_BodyTexture, &p.m_FullBodyTexture, &p.m_SkirtTexture})
+            if (!t->Empty()) EXPECT_FALSE((*t)->IsPlaceholder()) << t->Name();
+        EXPECT_FALSE(p.m_BodyTexture.Empty()) << "nothing lies on the skin";
+        EXPECT_EQ(m_Clothes->GetParameters(p.m_Name), &p) << "two garments share a name";
+    }
+}
 
 TEST_F(ClothesHouseTest, ARealDollIsDressedFromTheHousesRegistryAndFitsItsBones) {
-    SceneObject* house = nullptr;
-    for (int i = 0; i < W().RootCount() && !house; ++i)
-        if (W().Root(i)->Name() == "House") house = W().Root(i);
-    ASSERT_NE(house, nullptr);
-    house->SetActive(true);
+    Character* doll = Doll("Bo", "Romper", "");
+    ASSERT_NE(doll, nullptr);
     Frames(1);
-    ASSERT_NE(App::_Instance, nullptr);
-    ClothesManager* clothes = App::_Instance->m_Clothes.Get();
-    ASSERT_NE(clothes, nullptr);
-    const auto prefab = engine::Prefab::FromName("Doll_Bo");
-    ASSERT_TRUE(prefab->Valid()) << prefab->Error();
-    SceneObject* o = engine::Instantiate(*prefab, house->Find("Floor0"));
-    auto* doll = o->GetComponent<Character>();
-    if (!doll) { // a prefab without its components yet: the toddler's outfit as the house gives it
-        doll = o->AddComponent<Character>();
-        doll->m_ClothesUpperID = clothes->IndexOf(*clothes->GetParameters("Romper"));
-    }
-    Frames(1);
-    // The toddler starts in its romper.
-    ASSERT_GE(doll->m_ClothesUpperID, 0);
-    EXPECT_TRUE(clothes->IsFullBodyClothes(doll->m_ClothesUpperID));
     EXPECT_TRUE(doll->m_HasFullBody);
 
-    const ClothesParameter* jeans = clothes->GetParameters("Jeans");
-    const ClothesParameter* shirt = clothes->GetParameters("Shirt");
+    const ClothesParameter* jeans = m_Clothes->GetParameters("Jeans");
+    const ClothesParameter* shirt = m_Clothes->GetParameters("Shirt");
     ASSERT_TRUE(jeans && shirt);
-    SceneObject* item = W().CreateObject("Jeans");
-    doll->ApplyClothes(item, *jeans);
+    doll->ApplyClothes(W().CreateObject("Jeans"), *jeans);
     doll->ApplyClothes(W().CreateObject("Shirt"), *shirt);
     EXPECT_FALSE(doll->m_HasFullBody);
     auto sprite = [](const engine::Ref<SceneObject>& slot) {
