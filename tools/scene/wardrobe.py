@@ -66,7 +66,7 @@ def entry(item):
     pics = pictures()[item['name']]
     e = {'m_Name': item['name'], 'm_BodyPart': BODY_PART[item['part']],
          'm_TexturePriority': item.get('priority', 0), 'm_SkirtPosition': [0, 0, 0],
-         'm_MirrorSprites': True, 'm_CanAddLogo': item.get('logo', True) and item['part'] != clothes_art.LOWER}
+         'm_Color': item['colour'], 'm_MirrorSprites': True, 'm_CanAddLogo': item.get('logo', True) and item['part'] != clothes_art.LOWER}
     for p in PLACEMENTS:
         e[p] = dict(IDENTITY)
     for k in PICTURES + TEXTURES:
