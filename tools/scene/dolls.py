@@ -213,7 +213,14 @@ LOGOS = ['star', 'heart', 'flower']
 # What makes a prefab a doll to the game: the character on its root, its zones and its mouth.
 SPINE = 'Body1/Spine1/Spine2/Spine3/'
 HEAD = SPINE + 'Head 1'
-HAND_ZONES = [SPINE + 'RightArm1 1/RightArm2 1/RightArm3 1', SPINE + 'LeftArm1 1/LeftArm2 1/LeftArm3 1']
+# The zone objects and the component each carries (the zones' own kinds replace these stand-ins).
+ZONES = {
+    SPINE + 'RightArm1 1/RightArm2 1/RightArm3 1': 'CharacterTrigger',
+    SPINE + 'LeftArm1 1/LeftArm2 1/LeftArm3 1': 'CharacterTrigger',
+    'BodyTrigger': 'CharacterTrigger',
+    'Feet': 'CharacterTrigger',
+    HEAD: 'HatTrigger',
+}
 GROUND_MASK = (1 << 8) | (1 << 9)   # the ground and the cushioned tops, as for every prop
 PICK_HAND, DROP_CLOTHES = 2, 6        # SoundType: picked up by hand, lands soft like cloth
 GROWN_UPS = {'grandad', 'grownup_round', 'grownup'}
@@ -254,9 +261,8 @@ def doll_components(root, doll, shared, i):
     feet = (hipw + foot) * HOUSE_SCALE / U   # world width of what stands on the ground
     add_components(root, {'type': 'ObjectBottom', 'm_Center': [0, 0, 0], 'm_Width': r5(feet)},
                    character(doll, shared, i))
-    for path in HAND_ZONES + ['BodyTrigger', 'Feet']:
-        add_components(find(root, path), zone('CharacterTrigger'))
-    add_components(find(root, HEAD), zone('HatTrigger'))
+    for path, kind in ZONES.items():
+        add_components(find(root, path), zone(kind))
     add_components(find(root, HEAD + '/Mouth'), {'type': 'CharacterMouth'})
     return root
 

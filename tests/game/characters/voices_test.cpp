@@ -225,6 +225,22 @@ TEST_P(DollInTheHouse, StandsWithoutAWarningAndSmilesInItsOwnVoiceTakeAfterTake)
     }
 }
 
+TEST_P(DollInTheHouse, ChewsInItsOwnVoiceWithCrumbsThatFlyInTheFoodsColour) {
+    Character* doll = Place();
+    ASSERT_NE(doll, nullptr);
+    engine::ParticleSystem* crumbs = doll->m_MouthParticle.Get();
+    ASSERT_NE(crumbs, nullptr) << "Particle_eating";
+    const engine::Color carrot(0.95f, 0.55f, 0.15f, 1);
+    doll->PlayFacialExpression(ExpressionType::Eat, carrot);
+    R().StepSeconds(Character::kExpressionDelay + 0.1f);
+    EXPECT_EQ(LastStarted().rfind(std::string("Voice_") + GetParam().name + "_Eat", 0), 0u) << LastStarted();
+    EXPECT_TRUE(crumbs->EmissionEnabled());
+    EXPECT_EQ(crumbs->main.startColor.color, carrot);
+    EXPECT_GT(crumbs->ParticleCount(), 0) << "crumbs fly while it chews";
+    R().StepSeconds(Character::kEatParticleSeconds);
+    EXPECT_FALSE(crumbs->EmissionEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Family, DollInTheHouse, ::testing::ValuesIn(kFamily),
                          [](const auto& info) { return std::string(info.param.name); });
 
