@@ -29,17 +29,18 @@ VOWELS = {
 # The little ones' upper formants stop here (Hz): higher, an "ee" starts to whistle.
 FORMANT_CEILING = (1000, 2900, 3500)
 
-# f0: the speaking pitch (Hz); tract: formant scale; pace: time scale (1 = brisk grown-up);
+# f0: the speaking pitch (Hz); lilt: how far the melody swings (the little ones sing-song, the
+# grandparents steady); tract: formant scale; pace: time scale (1 = brisk grown-up);
 # vibrato: (rate Hz, depth semitones); cutoff: the soft low-pass (Hz); laugh: the laugh's vowel.
 DOLLS = {
-    'Otto': dict(f0=150, tract=1.0, pace=1.25, vibrato=(4.5, 0.4), cutoff=2600, laugh='o'),
-    'Kofi': dict(f0=176, tract=1.02, pace=1.0, vibrato=(5.5, 0.15), cutoff=3000, laugh='a'),
-    'Rosa': dict(f0=228, tract=1.12, pace=1.15, vibrato=(5.0, 0.35), cutoff=3200, laugh='e'),
-    'Mei': dict(f0=262, tract=1.16, pace=0.95, vibrato=(6.0, 0.15), cutoff=3500, laugh='i'),
-    'Sami': dict(f0=330, tract=1.24, pace=0.85, vibrato=(6.0, 0.12), cutoff=3800, laugh='a'),
-    'Lina': dict(f0=372, tract=1.28, pace=0.9, vibrato=(6.5, 0.15), cutoff=3700, laugh='i'),
-    'Ivy': dict(f0=420, tract=1.32, pace=0.85, vibrato=(6.5, 0.12), cutoff=3600, laugh='e'),
-    'Bo': dict(f0=482, tract=1.36, pace=0.8, vibrato=(0, 0), cutoff=3500, laugh='i'),
+    'Otto': dict(f0=150, lilt=0.7, tract=1.0, pace=1.25, vibrato=(4.5, 0.4), cutoff=2600, laugh='o'),
+    'Kofi': dict(f0=176, lilt=0.8, tract=1.02, pace=1.0, vibrato=(5.5, 0.15), cutoff=3000, laugh='a'),
+    'Rosa': dict(f0=228, lilt=0.9, tract=1.12, pace=1.15, vibrato=(5.0, 0.35), cutoff=3200, laugh='e'),
+    'Mei': dict(f0=262, lilt=1.0, tract=1.16, pace=0.95, vibrato=(6.0, 0.15), cutoff=3500, laugh='i'),
+    'Sami': dict(f0=330, lilt=1.1, tract=1.24, pace=0.85, vibrato=(6.0, 0.12), cutoff=3800, laugh='a'),
+    'Lina': dict(f0=372, lilt=1.2, tract=1.28, pace=0.9, vibrato=(6.5, 0.15), cutoff=3700, laugh='i'),
+    'Ivy': dict(f0=420, lilt=1.25, tract=1.32, pace=0.85, vibrato=(6.5, 0.12), cutoff=3600, laugh='e'),
+    'Bo': dict(f0=482, lilt=1.3, tract=1.36, pace=0.8, vibrato=(0, 0), cutoff=3500, laugh='e'),
 }
 
 # ExpressionType order; Neutral has no sound.
@@ -64,8 +65,8 @@ def formants(d, vowel, vowel_end=None):
 
 
 def curve(d, start, points):
-    """Pitch points (time in the syllable, share of f0) as a freq_curve in Hz."""
-    return [[r(t * d['pace']), r(d['f0'] * k)] for t, k in points]
+    """Pitch points (time in the syllable, share of f0) as a freq_curve in Hz, swung by the lilt."""
+    return [[r(t * d['pace']), r(d['f0'] * (1 + (k - 1) * d['lilt']))] for t, k in points]
 
 
 def vowel(d, start, length, v, pitch, v_end=None, gain=1.0, wobble=True):
