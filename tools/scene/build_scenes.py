@@ -43,6 +43,7 @@ with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
 # The floor pictures' own tables (where the wall shelves are drawn), so the ground follows the art.
 sys.path.insert(0, os.path.join(ART, '_make'))
 import house as house_art  # noqa: E402
+import voices  # noqa: E402  (the dolls' voices in the house; tools/scene/voices.py)
 
 
 def svg_size(name):
@@ -673,7 +674,8 @@ def prop(name, sprite_name, kind, x, y, poses=(), soft=False):
 
 
 def floor_props(f):
-    return [prop(name, sprite_name, kind, x, rest_height(f, where), PROP_POSES.get((f, name), ()),
+    return [prop(name, sprite_name, kind, x, rest_height(f, where),
+                 list(PROP_POSES.get((f, name), ())) + voices.prop_emotions(THIS, f, name),
                  soft=where is not FLOOR and FURNITURE[f][where[0]][0] in SOFT_TOPS and where[1] == 0)
             for name, sprite_name, kind, x, where in PROPS[f]]
 
@@ -759,7 +761,7 @@ def floor_root(f):
         floor_ground(f),
         door_pockets(f),
         obj('Props', children=props),
-    ] + extra, position=(0, floor_y(f), 0))
+    ] + extra + voices.house_dolls(THIS, f), position=(0, floor_y(f), 0))
 
 
 def elevator():
@@ -833,6 +835,7 @@ def registered_components():
 
 
 REGISTERED = registered_components()
+THIS = sys.modules[__name__]   # handed to the modules that build parts of the scene from this layout
 # App fields whose components are written later: filled in once the component exists.
 LATER_SERVICES = [('m_Clothes', 'ClothesManager'), ('m_Gravity', 'GravityManager'),
                   ('m_CharSelectionR', 'CharSelectionRefactor'), ('m_Reposition', 'CharRepositioning')]
@@ -1545,6 +1548,8 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
+    for name, fn in voices.SCENARIOS:
+        write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     write('tools/scene/screenshots.json', screenshot_script())
 
 

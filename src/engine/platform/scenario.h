@@ -71,6 +71,7 @@ private:
     std::optional<std::string> RunStep(const std::string& kind, const nlohmann::json& step);
     std::optional<std::string> RunCondition(const nlohmann::json& step, bool waits);
     std::optional<std::string> RunExpectLog(const nlohmann::json& step);
+    std::optional<std::string> RunExpectSound(const nlohmann::json& step);
     std::optional<std::string> RunTap(const nlohmann::json& step);
     std::optional<std::string> RunSet(const nlohmann::json& step);
     std::optional<std::string> PointOf(const nlohmann::json& step, glm::vec2& out);
