@@ -238,7 +238,8 @@ int RunHeadless(const Options& o) {
         }
     }
     if (!LoadStartScene(w, sceneName)) {
-        std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n", sceneName.c_str());
+        std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n",
+                     sceneName.c_str());
         return 1;
     }
     rt.StepFrame();

@@ -7,9 +7,9 @@ PILL = (240.0, 96.0)
 PANEL_ORDER = 60                   # over the menu and the house GUI, under the gate (50 + the gate's own) and fader
 BUTTON_Y = -BOARD[1] / 2 + 70
 AGREE_X = -170.0
-# the ruled strip of the board where the policy sits (art: y 92..442 of 600, x 40..960)
-STRIP_Y, STRIP_H = BOARD[1] / 2 - (92 + 175), 350.0
-POLICY_SIZE = (900.0, 330.0)
+# the ruled strip of the board where the policy sits (art: y 92..402 of 600, x 40..960)
+STRIP_Y, STRIP_H = BOARD[1] / 2 - (92 + 155), 310.0
+POLICY_SIZE = (900.0, 292.0)
 INK = '#5b4636'
 
 TITLE = '隐私政策 · Privacy policy'
@@ -34,7 +34,7 @@ def privacy_panel(h):
         h.ui('Badge', h.rect(pos=(0, BOARD[1] / 2 - 4), size=(110, 110)), [h.image('gui/consent_badge', raycast=False)]),
         h.ui('Title', h.rect(pos=(0, BOARD[1] / 2 - 70), size=(700, 40)), [h.text(TITLE, 28, INK)]),
         h.ui('Policy', h.rect(pos=(0, STRIP_Y), size=POLICY_SIZE), [policy]),
-        h.ui('Summary', h.rect(pos=(0, STRIP_Y - STRIP_H / 2 - 34), size=(900, 50)), [
+        h.ui('Summary', h.rect(pos=(0, STRIP_Y - STRIP_H / 2 - 38), size=(900, 50)), [
             h.comp('Text', m_Text=SUMMARY, m_FontSize=17, m_Color=INK, m_Alignment=4, m_FontStyle=0,
                    m_HorizontalOverflow=0, m_VerticalOverflow=1, m_RaycastTarget=False)]),
         pill(h, 'Agree', AGREE_X, 'consent_agree'),

@@ -12,7 +12,7 @@ def board():
     b = [rect(4, 10, W - 8, H - 14, 44, dark(WALL_BLUE, 0.8)), rect(4, 4, W - 8, H - 14, 44, WHITE),
          rect(18, 18, W - 36, H - 42, 32, 'none', light(BLUE, 0.5), 4),
          # a ruled strip where the policy text sits
-         rect(40, 92, W - 80, H - 250, 20, light(WALL_CREAM, 0.4), False)]
+         rect(40, 92, W - 80, 310, 20, light(WALL_CREAM, 0.4), False)]
     write('gui/consent_panel', W, H, b)
 
 

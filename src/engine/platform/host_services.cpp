@@ -15,10 +15,11 @@ HostServices*& Current() {
     static HostServices* current = nullptr;
     return current;
 }
-/// Listeners by name, newest last.
+/// Listeners by name, newest last. Never destroyed: receivers that are statics themselves end after
+/// it at exit, whatever the order.
 std::map<std::string, std::vector<HostReceiver*>, std::less<>>& Receivers() {
-    static std::map<std::string, std::vector<HostReceiver*>, std::less<>> receivers;
-    return receivers;
+    static auto* receivers = new std::map<std::string, std::vector<HostReceiver*>, std::less<>>();
+    return *receivers;
 }
 std::optional<int>& Quit() {
     static std::optional<int> quit;

@@ -196,7 +196,8 @@ std::optional<std::string> ReadScenarioStart(const json& script, ScenarioStart& 
         if (auto err = String(script, "scene", out.scene)) return err;
     if (script.contains("settings")) {
         if (!script["settings"].is_object())
-            return "\"settings\" takes an object {\"key\": value}, got " + json_util::Quote(script["settings"]);
+            return "\"settings\" takes an object {\"key\": value}, got " +
+                   json_util::Quote(script["settings"]);
         out.settings = script["settings"];
     }
     return std::nullopt;

@@ -16,8 +16,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/app.h"
-#include "game/frontend/main_menu.h"
 #include "game/frontend/consent.h"
+#include "game/frontend/main_menu.h"
 #include "game/frontend/main_menu_extras.h"
 #include "support/game_scene_fixture.h"
 
