@@ -176,12 +176,12 @@ ScenarioRunner::ScenarioRunner(HeadlessRuntime& runtime, ScenarioHost host)
 
 ScenarioResult ScenarioRunner::RunFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, "script " + path + ": cannot be read", 0};
+    if (!in) return {false, "script " + path + ": cannot be read", 0, {}};
     std::stringstream text;
     text << in.rdbuf();
     json script;
     std::string error;
-    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + ": " + error, 0};
+    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + ": " + error, 0, {}};
     ScenarioResult r = Run(script);
     if (!r.ok) r.error = "script " + path + ": " + r.error;
     return r;
@@ -208,11 +208,11 @@ ScenarioResult ScenarioRunner::Run(const json& script) {
     const json* steps = script.is_array() ? &script : nullptr;
     if (script.is_object() && script.contains("steps")) steps = &script["steps"];
     if (!steps || !steps->is_array())
-        return {false, "a script is a list of steps, or an object with \"steps\"", 0};
+        return {false, "a script is a list of steps, or an object with \"steps\"", 0, {}};
     std::optional<long> expectExit;
     if (script.is_object() && script.contains("expectExit")) {
         long code = 0;
-        if (auto err = Whole(script, "expectExit", 0, 255, code)) return {false, *err, 0};
+        if (auto err = Whole(script, "expectExit", 0, 255, code)) return {false, *err, 0, {}};
         expectExit = code;
     }
     int i = 0;

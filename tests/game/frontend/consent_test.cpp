@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <sys/wait.h>
 
 #include "engine/core/log.h"
 #include "engine/platform/host_services.h"
@@ -9,6 +14,7 @@
 #include "game/frontend/consent.h"
 #include "game/services/ad_manager.h"
 #include "support/headless_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace kivo {
 namespace {
@@ -103,6 +109,30 @@ TEST(PolicyText, IsTheFivePiecesInOrderAndSaysWhatTheGameDoes) {
         at = found + piece.size();
     }
     EXPECT_TRUE(text.ends_with("联系我们，我们将尽快答复您。"));
+}
+
+// The program itself: Disagree ends the run at once with exit code 0, however many frames were asked for.
+TEST(ConsentCommandLine, DisagreeEndsTheProgramWithCodeZero) {
+    const std::filesystem::path dir = MakeScratchDir("kivo-consent");
+    const std::string dump = (dir / "state.json").string();
+    const std::string cmd = std::string(KIVO_EXE) + " --headless --data " + (dir / "data").string() +
+                            " --script " + KIVO_TEST_DIR +
+                            "/scenarios/consent_disagree.json --frames 216000 --dump-state " + dump + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    const int st = pclose(p);
+    ASSERT_TRUE(WIFEXITED(st)) << out;
+    EXPECT_EQ(WEXITSTATUS(st), 0) << out;
+    std::ifstream in(dump);
+    const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(state.is_object()) << out;
+    EXPECT_EQ(state["scene"], "Consent");
+    EXPECT_NE(out.find("leaving with exit code 0"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
