@@ -61,11 +61,14 @@ using HostMessageHandler = std::function<void(const std::string& method, const s
 /// them). Not copyable or movable: the registration is tied to this object's address.
 class HostReceiver {
 public:
+    /// Starts listening under `name`; `handler` runs on the main thread, inside SendHostMessage.
     HostReceiver(std::string name, HostMessageHandler handler);
+    /// Stops listening; a message sent later goes to the next newest receiver of the name, if any.
     ~HostReceiver();
     HostReceiver(const HostReceiver&) = delete;
     HostReceiver& operator=(const HostReceiver&) = delete;
 
+    /// The name it listens under.
     const std::string& Name() const { return m_Name; }
 
 private:

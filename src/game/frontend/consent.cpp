@@ -100,8 +100,7 @@ void Privacy::ShowBundledText() {
         }
     auto prefab = engine::Prefab::FromName(kPrefab);
     if (!prefab || !prefab->Valid()) {
-        engine::LogWarning(std::string("the privacy policy cannot be shown: the prefab ") + kPrefab +
-                           " is missing or broken");
+        engine::LogWarning("the privacy policy cannot be shown: the prefab PrivacyPanel is missing or broken");
         return;
     }
     engine::SceneObject* panel = engine::Instantiate(*prefab->Root());

@@ -19,6 +19,7 @@
 #include "game/frontend/consent.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/main_menu_extras.h"
+#include "game/services/ad_manager.h"
 #include "support/game_scene_fixture.h"
 
 namespace kivo {
@@ -183,6 +184,7 @@ TEST_F(MenuTest, PrivacyHooks) {
     MenuBridge::QuitGame = nullptr;
     MenuBridge::YinSi = nullptr;
     m_Intro->NoPolicy(); // no host: nothing happens
+    WireMenuBridge();    // the hooks go back to the regional bridge for the tests after this one
 }
 
 // ---- level select ---------------------------------------------------------------------------------

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, BridgeCallTest, ::testing::ValuesIn(BridgeCalls(
                          });
 
 TEST_F(AdManagerTest, TheMenuHooksGoThroughTheBridgeAndSurviveABrokenHost) {
-    WireMenuBridge();
+    for (bool wired : {bool(MenuBridge::ShowBanner), bool(MenuBridge::ShowYuanSheng), bool(MenuBridge::YinSi),
+                       bool(MenuBridge::QuitGame)})
+        EXPECT_TRUE(wired) << "wired at start-up";
     test::FakeHost host;
     host.throws = true;
     ASSERT_TRUE(MenuBridge::ShowYuanSheng);
