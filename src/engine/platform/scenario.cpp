@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
+#include "engine/platform/host_services.h"
 #include "engine/scene/json_fields.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
@@ -177,15 +178,31 @@ ScenarioRunner::ScenarioRunner(HeadlessRuntime& runtime, ScenarioHost host)
 
 ScenarioResult ScenarioRunner::RunFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, "script " + path + ": cannot be read", 0};
+    if (!in) return {false, "script " + path + ": cannot be read", 0, {}};
     std::stringstream text;
     text << in.rdbuf();
     json script;
     std::string error;
-    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + ": " + error, 0};
+    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + ": " + error, 0, {}};
     ScenarioResult r = Run(script);
     if (!r.ok) r.error = "script " + path + ": " + r.error;
     return r;
+}
+
+std::optional<std::string> ReadScenarioStart(const json& script, ScenarioStart& out) {
+    out = ScenarioStart{};
+    if (!script.is_object()) return std::nullopt;
+    if (auto err = OnlyKeys(script, "the script", {"about", "steps", "scene", "settings", "expectExit"}))
+        return err;
+    if (script.contains("scene"))
+        if (auto err = String(script, "scene", out.scene)) return err;
+    if (script.contains("settings")) {
+        if (!script["settings"].is_object())
+            return "\"settings\" takes an object {\"key\": value}, got " +
+                   json_util::Quote(script["settings"]);
+        out.settings = script["settings"];
+    }
+    return std::nullopt;
 }
 
 ScenarioResult ScenarioRunner::Run(const json& script) {
@@ -193,9 +210,16 @@ ScenarioResult ScenarioRunner::Run(const json& script) {
     const json* steps = script.is_array() ? &script : nullptr;
     if (script.is_object() && script.contains("steps")) steps = &script["steps"];
     if (!steps || !steps->is_array())
-        return {false, "a script is a list of steps, or an object with \"steps\"", 0};
+        return {false, "a script is a list of steps, or an object with \"steps\"", 0, {}};
+    std::optional<long> expectExit;
+    if (script.is_object() && script.contains("expectExit")) {
+        long code = 0;
+        if (auto err = Whole(script, "expectExit", 0, 255, code)) return {false, *err, 0, {}};
+        expectExit = code;
+    }
     int i = 0;
     for (const json& step : *steps) {
+        if (QuitRequested()) break;
         ++i;
         std::string kind;
         Error err = Classify(step, kind);
@@ -208,17 +232,28 @@ ScenarioResult ScenarioRunner::Run(const json& script) {
             }
         }
         if (err) {
+            if (QuitRequested()) break; // the game left mid-step: what the step waited for is moot
             r.ok = false;
             r.error = "step " + std::to_string(i) + (kind.empty() ? "" : " (" + kind + ")") + ": " + *err;
             break;
         }
     }
     r.framesRun = m_Frames;
+    r.exitCode = QuitRequested();
+    if (r.ok && r.exitCode && !expectExit) {
+        r.ok = false;
+        r.error = "the game left with exit code " + std::to_string(*r.exitCode) + " after step " +
+                  std::to_string(i) + " (a script that expects it says \"expectExit\")";
+    } else if (r.ok && expectExit && r.exitCode != int(*expectExit)) {
+        r.ok = false;
+        r.error = "expected the game to leave with exit code " + std::to_string(*expectExit) +
+                  (r.exitCode ? ", it left with " + std::to_string(*r.exitCode) : ", it did not leave");
+    }
     return r;
 }
 
 void ScenarioRunner::RunFrames(long n) {
-    for (long k = 0; k < n; ++k) {
+    for (long k = 0; k < n && !QuitRequested(); ++k) {
         m_Runtime.StepFrame();
         ++m_Frames;
         Sample();
