@@ -44,6 +44,9 @@ with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
 sys.path.insert(0, os.path.join(ART, '_make'))
 import house as house_art  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import grownups  # noqa: E402
+
 
 def svg_size(name):
     """Width and height of the art in px (100 px per world unit, or per 100 canvas units)."""
@@ -333,7 +336,7 @@ def menu():
         corner_button('MoreApps', BOTTOM_RIGHT, (-70, 70), 'title/button_moreapps',
                       [comp('EventTrigger'), scale_tween()], size=50, scale=[2, 2, 1]),
         corner_button('GrownUps', TOP_LEFT, (250, -100), 'title/button_grownups',
-                      [comp('EventTrigger'), scale_tween(), slide()]),
+                      [comp('Button'), comp('EventTrigger'), scale_tween(), slide()]),
         corner_button('Back', TOP_LEFT, (100, 100), 'title/button_back',
                       [comp('Button'), comp('EventTrigger'), scale_tween(), slide()], active=False),
         corner_button('Reload', TOP_RIGHT, (-98, 100), 'gui/button_reload',
@@ -996,6 +999,8 @@ def game_scene():
         roots.append(parental_gate())
     if 'RateAndReview' in REGISTERED:
         roots.append(rate_and_review())
+    if 'GrownUps' in REGISTERED:
+        roots.append(grownups.page(sys.modules[__name__]))
     return {'objects': roots + [debug_overlay()]}
 
 
@@ -1518,6 +1523,7 @@ def screenshot_script():
     steps += tap(house_point('Home'))
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     steps += [{'screenshot': shots + 'menu_reload.png'}]
+    steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     return {'steps': steps}
 
 
@@ -1545,6 +1551,12 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
+    me = sys.modules[__name__]
+    write('tests/scenarios/grownups_page.json',
+          {'about': header + ' ' + grownups.scenario_page.__doc__.strip(), 'steps': grownups.scenario_page(me)})
+    write('tests/data/scripts/grownups_subscribe.json',
+          {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
+    grownups.write_texts(ROOT)
     write('tools/scene/screenshots.json', screenshot_script())
 
 
