@@ -13,7 +13,7 @@ PAGE_ORDER = 40            # above the menu (0), the house GUI (10) and the rate
 INK = '#5b4636'
 PAPER = '#fffaf1'
 CONTENT_W = 1000.0         # the scroll column, canvas units
-VIEW_TOP, VIEW_BOTTOM = 120.0, 48.0   # the scroll view's margins under the title and above the bottom
+VIEW_TOP, VIEW_BOTTOM = 140.0, 48.0   # the scroll view's margins under the title and above the bottom
 PICTURE = 170.0            # how-to-play pictures
 LINK_BUTTON = 96.0
 FIELD_SIZE = (560.0, 84.0)
@@ -407,5 +407,7 @@ def scenario_subscribe(b):
 
 
 def screenshot_steps(b, path):
-    steps = open_page(b)
+    """From the level select: back to the title, then the open page."""
+    steps = b.tap(b.menu_point('Back')) + [b.until('Menu/GUI/GrownUps', 'position.y', b.CANVAS_H / 2 - 100, 2, tolerance=0.5)]
+    steps += open_page(b)
     return steps + [{'wait': 0.6}, {'screenshot': path}, {'key': 'Escape'}, b.until(PANEL, 'active', False, 2)]
