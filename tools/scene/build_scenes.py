@@ -46,6 +46,7 @@ import house as house_art  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import grownups  # noqa: E402
+import seasonal  # noqa: E402
 
 
 def svg_size(name):
@@ -822,7 +823,7 @@ def house_gui():
                 ui('Icon', stretch(18), [image('props/teddy', raycast=False, m_PreserveAspect=True)]),
             ]),
         ]),
-    ])
+    ] + ([seasonal.gift_button(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else []))
 
 
 def registered_components():
@@ -866,7 +867,7 @@ def services():
             {'prefab': 'Particle_ClothesWear', 'active': False},
             {'prefab': 'Particle_GiftOpen', 'active': False},
         ]),
-    ]
+    ] + ([seasonal.event(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else [])
 
 
 def house():
@@ -1556,6 +1557,8 @@ def main():
           {'about': header + ' ' + grownups.scenario_page.__doc__.strip(), 'steps': grownups.scenario_page(me)})
     write('tests/data/scripts/grownups_subscribe.json',
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
+    write('tests/data/scripts/xmas_january.json',
+          {'about': header + ' ' + seasonal.scenario_january.__doc__.strip(), 'steps': seasonal.scenario_january(me)})
     grownups.write_texts(ROOT)
     write('tools/scene/screenshots.json', screenshot_script())
 

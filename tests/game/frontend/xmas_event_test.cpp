@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
+#include "engine/platform/scenario.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_module.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/state_dump.h"
 #include "engine/ui/graphic.h"
+#include "game/core/app.h"
 #include "support/headless_fixture.h"
 
 using namespace kivo;
@@ -125,6 +132,43 @@ TEST_F(XmasTest, BoxesComeOneAfterAnotherWithAGap) {
     EXPECT_EQ(e->made.size(), 1u) << "no second box before the shortest gap";
     R().StepSeconds(XmasEvent::kMaxGap);
     EXPECT_GE(e->made.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The play scene on a January day: the gift button, the boxes and a box that opens.
+TEST(XmasScene, TheGiftButtonOnAJanuaryDayBringsBoxesThatOpen) {
+    engine::LogCapture::SetEcho(false);
+    App::_CanReload = false;
+    engine::HeadlessRuntime rt;
+    engine::PinWallClock(*engine::ParseUtcTime("2027-01-10T12:00:00Z"));
+    engine::AudioModule::Of(rt.GetWorld());
+    engine::RenderModule& render = engine::RenderModule::Of(rt.GetWorld());
+    ASSERT_TRUE(engine::SceneManager::Of(rt.GetWorld()).LoadSceneNow("Game"));
+    rt.StepFrame();
+    engine::ScenarioHost host;
+    host.screenPointOf = [&](engine::SceneObject& o) -> std::optional<glm::vec2> {
+        engine::Camera* cam = render.MainCamera();
+        if (!cam) return std::nullopt;
+        const glm::vec3 p = cam->WorldToScreenPoint(o.Position());
+        return glm::vec2(p.x, p.y);
+    };
+    host.objectState = [](engine::SceneObject& o) { return engine::DumpObject(o); };
+    engine::ScenarioRunner runner(rt, host);
+    const engine::ScenarioResult r =
+        runner.RunFile(std::string(KIVO_TEST_DIR) + "/data/scripts/xmas_january.json");
+    engine::UnpinWallClock();
+    ASSERT_TRUE(r.ok) << r.error;
+    engine::SceneObject* floor = rt.GetWorld().Find("House/Floor0");
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->Find("Box1"), nullptr) << "the opened box is gone";
+    ASSERT_NE(floor->Find("Block"), nullptr) << "its toy is on the floor";
+    EXPECT_TRUE(floor->Find("Block")->ActiveSelf());
+    for (const char* box : {"Box0", "Box2", "Box8"})
+        EXPECT_NE(floor->Find(box), nullptr) << box;
+    App::_CanReload = false;
 }
 
 } // namespace
