@@ -39,6 +39,7 @@ def box(b, i):
     toy_name, toy_sprite, kind = TOYS[i % len(TOYS)]
     toy = b.prop(toy_name, toy_sprite, kind, 0, 0)
     toy['active'] = False
+    toy['scale'] = [round(1 / k, 5), round(1 / k, 5), 1]   # the toy keeps its own size inside the small box
     path = ROOT + '/Templates/' + name
     return b.obj(name, [
         b.comp('SpriteRenderer', m_Sprite='gifts/' + sprite),

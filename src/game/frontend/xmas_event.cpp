@@ -193,8 +193,19 @@ void XmasGiftOpen::Burst() {
             sparkle->CreateParticle(ParticleType::GiftOpen, Owner()->Position() + glm::vec3(0, 0, 0.1f),
                                     XmasEvent::kSparkleSeconds);
     }
-    for (auto& toy : m_Gifts)
-        if (engine::SceneObject* t = toy.Get()) t->SetActive(true);
+    const auto* box = Owner()->GetComponent<OrderedObject>();
+    for (auto& toy : m_Gifts) {
+        engine::SceneObject* t = toy.Get();
+        if (!t) continue;
+        t->SetActive(true);
+        // A box opened in the air (tapped while it fell) must not leave its toy hanging there: the
+        // toy joins the box's floor and drops onto what is below it.
+        auto* gravity = t->GetComponent<GravityObject>();
+        if (!gravity) continue;
+        if (box) gravity->m_Floor = int(box->m_Floor);
+        gravity->ManualInit();
+        gravity->ApplyGravity(false);
+    }
     GetWorld()->Destroy(Owner(), kDestroyDelay);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/state_dump.h"
 #include "engine/ui/graphic.h"
 #include "game/core/app.h"
+#include "game/world/gravity_object.h"
 #include "support/headless_fixture.h"
 
 using namespace kivo;
@@ -168,6 +169,18 @@ TEST(XmasScene, TheGiftButtonOnAJanuaryDayBringsBoxesThatOpen) {
     EXPECT_TRUE(floor->Find("Block")->ActiveSelf());
     for (const char* box : {"Box0", "Box2", "Box8"})
         EXPECT_NE(floor->Find(box), nullptr) << box;
+
+    // A box opened high in the air lets its toy drop instead of leaving it hanging there.
+    engine::SceneObject* box = floor->Find("Box2");
+    ASSERT_NE(box, nullptr);
+    box->SetPosition(box->Position() + glm::vec3(0, 3, 0));
+    const float high = box->Position().y;
+    box->GetComponent<XmasGiftOpen>()->ActionClick(glm::vec3(0));
+    rt.StepSeconds(3);
+    engine::SceneObject* toy = floor->Find("ToyCar");
+    ASSERT_NE(toy, nullptr);
+    EXPECT_LT(toy->Position().y, high - 2.5f);
+    EXPECT_FALSE(toy->GetComponent<GravityObject>()->m_IsFalling);
     App::_CanReload = false;
 }
 
