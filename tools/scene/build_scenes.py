@@ -48,6 +48,10 @@ import voices  # noqa: E402  (the dolls' voices in the house; tools/scene/voices
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import consent  # noqa: E402  (the consent screen and its policy panel)
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import grownups  # noqa: E402
+import seasonal  # noqa: E402
+
 
 def svg_size(name):
     """Width and height of the art in px (100 px per world unit, or per 100 canvas units)."""
@@ -327,7 +331,7 @@ def menu():
         corner_button('MoreApps', BOTTOM_RIGHT, (-70, 70), 'title/button_moreapps',
                       [comp('EventTrigger'), scale_tween()], size=50, scale=[2, 2, 1]),
         corner_button('GrownUps', TOP_LEFT, (250, -100), 'title/button_grownups',
-                      [comp('EventTrigger'), scale_tween(), slide()]),
+                      [comp('Button'), comp('EventTrigger'), scale_tween(), slide()]),
         corner_button('Back', TOP_LEFT, (100, 100), 'title/button_back',
                       [comp('Button'), comp('EventTrigger'), scale_tween(), slide()], active=False),
         corner_button('Reload', TOP_RIGHT, (-98, 100), 'gui/button_reload',
@@ -814,7 +818,7 @@ def house_gui():
                 ui('Icon', stretch(18), [image('props/teddy', raycast=False, m_PreserveAspect=True)]),
             ]),
         ]),
-    ])
+    ] + ([seasonal.gift_button(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else []))
 
 
 def registered_components():
@@ -859,7 +863,7 @@ def services():
             {'prefab': 'Particle_ClothesWear', 'active': False},
             {'prefab': 'Particle_GiftOpen', 'active': False},
         ]),
-    ]
+    ] + ([seasonal.event(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else [])
 
 
 def house():
@@ -992,6 +996,8 @@ def game_scene():
         roots.append(parental_gate())
     if 'RateAndReview' in REGISTERED:
         roots.append(rate_and_review())
+    if 'GrownUps' in REGISTERED:
+        roots.append(grownups.page(sys.modules[__name__]))
     return {'objects': roots + [debug_overlay()]}
 
 
@@ -1514,6 +1520,7 @@ def screenshot_script():
     steps += tap(house_point('Home'))
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     steps += [{'screenshot': shots + 'menu_reload.png'}]
+    steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     return {'steps': steps}
 
 
@@ -1547,6 +1554,14 @@ def main():
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)
+    me = sys.modules[__name__]
+    write('tests/scenarios/grownups_page.json',
+          {'about': header + ' ' + grownups.scenario_page.__doc__.strip(), 'steps': grownups.scenario_page(me)})
+    write('tests/data/scripts/grownups_subscribe.json',
+          {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
+    write('tests/data/scripts/xmas_january.json',
+          {'about': header + ' ' + seasonal.scenario_january.__doc__.strip(), 'steps': seasonal.scenario_january(me)})
+    grownups.write_texts(ROOT)
     write('tools/scene/screenshots.json', screenshot_script())
 
 
