@@ -25,6 +25,9 @@ import doll_faces  # noqa: E402
 import doll_animation  # noqa: E402
 import wardrobe  # noqa: E402
 
+sys.path.insert(0, os.path.join(ROOT, 'assets', 'audio', '_make'))
+import voices_family  # noqa: E402
+
 U = 100.0 * HOUSE_SCALE   # art px per rig unit
 REST_LAYER = 14           # a character at rest
 
@@ -208,6 +211,62 @@ def prefab(doll, shared, pics):
 
 LOGOS = ['star', 'heart', 'flower']
 
+# What makes a prefab a doll to the game: the character on its root, its zones and its mouth.
+SPINE = 'Body1/Spine1/Spine2/Spine3/'
+HEAD = SPINE + 'Head 1'
+# The zone objects and the component each carries (the zones' own kinds replace these stand-ins).
+ZONES = {
+    SPINE + 'RightArm1 1/RightArm2 1/RightArm3 1': 'CharacterTrigger',
+    SPINE + 'LeftArm1 1/LeftArm2 1/LeftArm3 1': 'CharacterTrigger',
+    'BodyTrigger': 'CharacterTrigger',
+    'Feet': 'CharacterTrigger',
+    HEAD: 'HatTrigger',
+}
+GROUND_MASK = (1 << 8) | (1 << 9)   # the ground and the cushioned tops, as for every prop
+PICK_HAND, DROP_CLOTHES = 2, 6        # SoundType: picked up by hand, lands soft like cloth
+GROWN_UPS = {'grandad', 'grownup_round', 'grownup'}
+# Singing voices: the grown-ups sing the tune an octave down or as a soft doo-doo, the children bright.
+SINGING = {'Otto': 'Voice_Sing2', 'Kofi': 'Voice_Sing2', 'Rosa': 'Voice_Sing3', 'Mei': 'Voice_Sing3'}
+
+
+def find(root, path):
+    o = root
+    for name in path.split('/'):
+        o = next(c for c in o.get('children', []) if c['name'] == name)
+    return o
+
+
+def add_components(o, *components):
+    o.setdefault('components', []).extend(components)
+
+
+def character(doll, shared, i):
+    grown = doll['build'] in GROWN_UPS
+    return {'type': 'Character', 'm_PickSound': PICK_HAND, 'm_DropSound': DROP_CLOTHES, 'm_Mask': GROUND_MASK,
+            'm_MouthSprites': list(shared['mouths']),
+            'm_EmotionSound': [{'m_Sounds': names} for names in voices_family.VOICE_LISTS[doll['name']]],
+            'm_SingingVoice': SINGING.get(doll['name'], 'Voice_Sing1'),
+            'm_SinginAnimationIndex': i % 2, 'm_JumpinAnimationIndex': 0 if grown else 1}
+
+
+def zone(kind):
+    # a zone moves with its bone; it is never put in depth on its own
+    return {'type': kind, 'm_CanOrder': False}
+
+
+def doll_components(root, doll, shared, i):
+    """The game's components on a built rig: Character and its bottom on the root, the zones' stand-ins,
+    the mouth."""
+    b = build(doll)
+    hipw, foot = b['torso'][2], b['leg'][2]
+    feet = (hipw + foot) * HOUSE_SCALE / U   # world width of what stands on the ground
+    add_components(root, {'type': 'ObjectBottom', 'm_Center': [0, 0, 0], 'm_Width': r5(feet)},
+                   character(doll, shared, i))
+    for path, kind in ZONES.items():
+        add_components(find(root, path), zone(kind))
+    add_components(find(root, HEAD + '/Mouth'), {'type': 'CharacterMouth'})
+    return root
+
 
 def lineup(names):
     """The family in a row on floor 1's boards, tallest first, framed by one camera."""
@@ -232,9 +291,10 @@ def dump(path, data):
 
 
 def main():
+    voices_family.main()
     shared, pics = doll_art.pictures()
-    for d in FAMILY:
-        dressed = wardrobe.dress(prefab(d, shared, pics[d['name']]), d)
+    for i, d in enumerate(FAMILY):
+        dressed = wardrobe.dress(doll_components(prefab(d, shared, pics[d['name']]), d, shared, i), d)
         dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']), dressed)
     dump(os.path.join(ROOT, 'assets', 'scenes', 'DollLineup.json'), lineup([d['name'] for d in FAMILY]))
     doll_animation.write_all(ROOT, doll_family.ARM_OPEN_DEG, doll_family.FOREARM_BEND_DEG, shared['mouths'])
