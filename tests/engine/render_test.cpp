@@ -351,6 +351,38 @@ TEST_F(RenderTest, TwoTextureDrawsTheLowerLayerInFrontWhenAsked) {
     EXPECT_TRUE(Near(AtWorld(*cam, {-0.5f, 0, 0}), kWhite));
 }
 
+// A garment laid on a body keeps to the body: where the body picture is see-through, so is the
+// layer; the order of the two garments follows "_LowerInFront", and changes show at the next draw.
+TEST_F(RenderTest, TwoTextureLayersStayInsideTheSpritesOutline) {
+    Camera* cam = MakeCamera();
+    // The body covers the left half of its quad only.
+    SpriteRenderer* r =
+        MakeSprite(Sprite::Create("body", Halves(20, 20, kWhite, {0, 0, 0, 0}), {0.5f, 0.5f}, kPpu), {0, 0, 0});
+    Material* m = r->GetMaterial();
+    m->SetShader("TwoTexture");
+    const glm::vec3 left{-0.5f, 0, 0}, right{0.5f, 0, 0}, top{-0.5f, 0.5f, 0}, bottom{-0.5f, -0.5f, 0};
+    // The upper garment is drawn on the top half of its picture, the lower one covers all of it.
+    Image upper = Image::Filled(20, 20, {0, 0, 0, 0});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            upper.Set(x, y, kRed);
+    m->SetTexture("_MainTex", Texture2D::FromImage("upper", upper));
+    m->SetTexture("_MainTex1", Texture2D::FromImage("lower", Image::Filled(20, 20, kBlue)));
+    Draw();
+    EXPECT_TRUE(Near(AtWorld(*cam, top), kRed));
+    EXPECT_TRUE(Near(AtWorld(*cam, bottom), kBlue));
+    EXPECT_TRUE(Near(AtWorld(*cam, right), {0, 0, 0, 255})) << "the layers spill past the body";
+    m->SetFloat("_LowerInFront", 1);
+    Draw();
+    EXPECT_TRUE(Near(AtWorld(*cam, top), kBlue));
+    EXPECT_TRUE(Near(AtWorld(*cam, right), {0, 0, 0, 255}));
+    m->SetTexture("_MainTex1", nullptr);
+    Draw();
+    EXPECT_TRUE(Near(AtWorld(*cam, top), kRed));
+    EXPECT_TRUE(Near(AtWorld(*cam, bottom), kWhite));
+    EXPECT_TRUE(Near(AtWorld(*cam, left + glm::vec3(0, -0.2f, 0)), kWhite));
+}
+
 TEST_F(RenderTest, MaterialFileIsReadAndBadFieldsAreNamed) {
     const auto root = MakeScratchDir("kivo-render-materials");
     std::filesystem::create_directories(root / "materials");

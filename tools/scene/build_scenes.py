@@ -51,6 +51,7 @@ import consent  # noqa: E402  (the consent screen and its policy panel)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import grownups  # noqa: E402
 import seasonal  # noqa: E402
+import wardrobe  # noqa: E402  (the clothes registry; tools/scene/wardrobe.py)
 
 
 def svg_size(name):
@@ -840,7 +841,8 @@ LATER_SERVICES = [('m_Clothes', 'ClothesManager'), ('m_Gravity', 'GravityManager
 
 def services():
     sounds = sound_names()
-    later = [obj(t, [comp(t)]) for _, t in LATER_SERVICES if t in REGISTERED]
+    fields = {'ClothesManager': {'m_Clothes': wardrobe.registry()}}
+    later = [obj(t, [comp(t, **fields.get(t, {}))]) for _, t in LATER_SERVICES if t in REGISTERED]
     return later + [
         obj('Zorder', [comp('Zorder')]),
         obj('CameraControll', [comp('CameraControll',

@@ -23,6 +23,7 @@ doll_family.WRITE = False  # only the picture names are wanted here
 import dolls as doll_art  # noqa: E402
 import doll_faces  # noqa: E402
 import doll_animation  # noqa: E402
+import wardrobe  # noqa: E402
 
 sys.path.insert(0, os.path.join(ROOT, 'assets', 'audio', '_make'))
 import voices_family  # noqa: E402
@@ -293,8 +294,8 @@ def main():
     voices_family.main()
     shared, pics = doll_art.pictures()
     for i, d in enumerate(FAMILY):
-        dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']),
-             doll_components(prefab(d, shared, pics[d['name']]), d, shared, i))
+        dressed = wardrobe.dress(doll_components(prefab(d, shared, pics[d['name']]), d, shared, i), d)
+        dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']), dressed)
     dump(os.path.join(ROOT, 'assets', 'scenes', 'DollLineup.json'), lineup([d['name'] for d in FAMILY]))
     doll_animation.write_all(ROOT, doll_family.ARM_OPEN_DEG, doll_family.FOREARM_BEND_DEG, shared['mouths'])
 

@@ -25,6 +25,8 @@ def pictures():
     shared = {'eyes': doll_faces.eyes(), 'mouths': doll_faces.mouth_pictures(),
               'hair': doll_hair.write_styles(doll_family.part)}
     logos()
+    import clothes   # the wardrobe's pictures share the family's block of the manifest
+    clothes.pictures()
     dolls = {}
     for d in FAMILY:
         p = doll_bodies.body(d)

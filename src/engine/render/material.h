@@ -21,7 +21,9 @@ enum class ShaderKind {
     Sprite,
     /// "TwoTexture": the renderer's own picture (a sprite's texture), then the layers _MainTex1 and
     /// _MainTex over it with the same texture coordinates; _LowerInFront >= 0.5 swaps the two
-    /// layers, so _MainTex1 (the lower garment) is drawn last, in front.
+    /// layers, so _MainTex1 (the lower garment) is drawn last, in front. On a sprite the layers show
+    /// only where the sprite itself is opaque (a garment keeps to the body it is laid on); a mesh
+    /// draws the two layers alone.
     TwoTexture,
     /// "Additive": like Sprite, added onto what is behind.
     Additive,

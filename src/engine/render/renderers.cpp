@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/render/layered_picture.h"
 #include "engine/render/render_module.h"
 
 #include <algorithm>
@@ -327,6 +328,12 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
         under.a *= m_Color.a * m.Alpha();
         ctx.Quad(nullptr, p, glm::vec4(0, 0, 1, 1), nullptr, ToSdlColor(under), blend);
     }
+    if (m.Shader() == ShaderKind::TwoTexture) {
+        if (Texture2D* layered = LayeredPicture(*s, m)) {
+            ctx.Quad(layered->Bind(*ctx.device), p, glm::vec4(0, 0, 1, 1), nullptr, color, blend);
+            return;
+        }
+    }
     ctx.Quad(s->GetTexture()->Bind(*ctx.device), p, uv, m.MainSlot(), color, blend);
     if (m.Shader() == ShaderKind::TwoTexture) {
         const MaterialTexture* layers[2] = {m.MainSlot1(), m.MainSlot()};
@@ -335,6 +342,54 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
             if (layer && layer->texture)
                 ctx.Quad(layer->texture->Bind(*ctx.device), p, uv, layer, color, blend);
     }
+}
+
+/// What the layered picture was made from; the shared pointers keep the sources alive, so an address
+/// can never be reused by another picture while it is the key.
+struct SpriteRenderer::LayerCache {
+    uint64_t sprite = 0;
+    std::shared_ptr<TextureBase> textures[2];
+    glm::vec2 offsets[2]{}, scales[2]{};
+    std::shared_ptr<Texture2D> picture;
+};
+
+Texture2D* SpriteRenderer::LayeredPicture(const Sprite& s, const Material& m) {
+    const MaterialTexture* slots[2] = {m.MainSlot1(), m.MainSlot()};
+    if (m.LowerInFront()) std::swap(slots[0], slots[1]);
+    std::shared_ptr<TextureBase> textures[2];
+    bool any = false;
+    for (int i = 0; i < 2; ++i) {
+        if (!slots[i] || !slots[i]->texture) continue;
+        // A render texture has no pixels here to lay: such layers are drawn as quads instead.
+        if (!dynamic_cast<Texture2D*>(slots[i]->texture.get())) return nullptr;
+        textures[i] = slots[i]->texture;
+        any = true;
+    }
+    if (!any) {
+        m_Layers.reset();
+        return nullptr;
+    }
+    if (!m_Layers) m_Layers = std::make_shared<LayerCache>();
+    LayerCache& c = *m_Layers;
+    bool same = c.picture && c.sprite == s.Serial();
+    for (int i = 0; i < 2 && same; ++i)
+        same = c.textures[i] == textures[i] &&
+               (!slots[i] || (c.offsets[i] == slots[i]->offset && c.scales[i] == slots[i]->scale));
+    if (same) return c.picture.get();
+
+    PictureLayer layers[2];
+    for (int i = 0; i < 2; ++i) {
+        c.textures[i] = textures[i];
+        c.offsets[i] = slots[i] ? slots[i]->offset : glm::vec2(0);
+        c.scales[i] = slots[i] ? slots[i]->scale : glm::vec2(1);
+        if (textures[i])
+            layers[i] = {&static_cast<Texture2D*>(textures[i].get())->GetImage(), c.offsets[i], c.scales[i]};
+    }
+    c.sprite = s.Serial();
+    c.picture =
+        Texture2D::FromImage(s.Name() + " (layered)",
+                             LayerPictures(s.GetTexture()->GetImage(), s.TextureRect(), s.UvBox(), layers));
+    return c.picture.get();
 }
 
 // ---- MeshFilter / MeshRenderer --------------------------------------------------------------------

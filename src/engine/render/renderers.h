@@ -132,6 +132,12 @@ protected:
 private:
     // Corners in world space, rebuilt when the pose, sprite or flips change.
     const glm::vec3* WorldCorners(const Sprite& s) const;
+    /// The "TwoTexture" picture: the sprite with the material's two layers laid over it inside its
+    /// own outline, made again only when the sprite, a layer, its placement or the order change.
+    /// Null when no layer is set (or a layer is not a picture: then the layers are drawn unmasked).
+    Texture2D* LayeredPicture(const Sprite& s, const Material& m);
+    struct LayerCache;
+    std::shared_ptr<LayerCache> m_Layers;
     mutable glm::vec3 m_Corners[4];
     mutable uint32_t m_CachedPose = 0;
     mutable uint64_t m_CachedSprite = 0; // Sprite::Serial()

@@ -18,8 +18,10 @@ ClothesManager* Character::Clothes() const {
 }
 
 void Character::ApplyClothes() {
-    // A doll that starts in nothing from the registry needs no clothes service.
+    // A doll that starts in nothing from the registry needs no clothes service, and one outside the
+    // house (a viewing scene, no App) shows the outfit its prefab is drawn in.
     if (m_ClothesUpperID == -1 && m_ClothesLowerID == -1) return;
+    if (!App::_Instance) return;
     ClothesManager* clothes = Clothes();
     if (!clothes) return;
     if (m_ClothesUpperID != -1) {
