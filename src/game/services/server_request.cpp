@@ -57,6 +57,8 @@ engine::HttpRequest ServerRequest::Send(engine::HttpRequestDef def) {
             ToString().c_str());
         std::abort();
     }
+    def.timeoutSeconds = TimeoutSeconds;
+    def.maxResponseBytes = MaxResponseBytes;
     return engine::HttpModule::Of(*world).Send(std::move(def), m_Sender);
 }
 

@@ -61,6 +61,10 @@ public:
     int32_t Tries = ServerRequestConstant::DefaultTries;
     /// Seconds of game time before a retry.
     int32_t RetryWait = ServerRequestConstant::defaultRetryWait;
+    /// Whole-transfer limit of one attempt, real seconds.
+    float TimeoutSeconds = 60;
+    /// A larger answer fails as a transport error (and is retried like one).
+    size_t MaxResponseBytes = size_t(32) << 20;
 
     /// The answer came with an error text: true takes it as data all the same.
     virtual bool HandleError();
@@ -78,8 +82,8 @@ public:
     const std::optional<std::vector<uint8_t>>& GetData() const { return Data; }
 
 protected:
-    /// Sends `def` for the runner that is running this request, which owns the transfer. Only from Run;
-    /// anywhere else it aborts.
+    /// Sends `def` (with this request's TimeoutSeconds and MaxResponseBytes) for the runner that is running
+    /// this request, which owns the transfer. Only from Run; anywhere else it aborts.
     engine::HttpRequest Send(engine::HttpRequestDef def);
 
 private:
