@@ -23,7 +23,8 @@ std::string NewSetName() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-    return "set-" + std::to_string(ms) + "-" + std::to_string(++counter) + "-" + std::to_string(rng.Engine()() % 100000);
+    return "set-" + std::to_string(ms) + "-" + std::to_string(++counter) + "-" +
+           std::to_string(rng.Engine()() % 100000);
 }
 
 /// The full path of a folder under the data folder ("" when the folder is not acceptable).
@@ -120,7 +121,8 @@ std::shared_ptr<engine::Texture2D> UniversalServerAdvertsBase::LoadPersistentIma
         const std::string folder = CurrentFolder();
         if (folder.empty() || !engine::UserFileExists(folder, file)) return nullptr;
         std::string error;
-        std::optional<engine::Image> image = engine::LoadImageFile(engine::UserFilePath(folder, file), &error);
+        std::optional<engine::Image> image =
+            engine::LoadImageFile(engine::UserFilePath(folder, file), &error);
         if (!image) {
             engine::LogWarning("Cant load image " + engine::UserFilePath(folder, file) + " (" + error + ")");
             return nullptr;
@@ -245,7 +247,8 @@ void UniversalServerAdvertsBase::Commit() {
     engine::Log("FULL OK " + ToString());
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const auto& png : *m_PngRequests)
-        files.emplace_back(png->GetName() + ".png", png->GetData() ? *png->GetData() : std::vector<uint8_t>());
+        files.emplace_back(png->GetName() + ".png",
+                           png->GetData() ? *png->GetData() : std::vector<uint8_t>());
     for (auto& inline_ : m_InlinePictures)
         files.emplace_back(inline_.first + ".png", std::move(inline_.second));
     std::string json = DocumentJson();
@@ -255,9 +258,10 @@ void UniversalServerAdvertsBase::Commit() {
     for (const auto& f : files)
         total += f.second.size();
     if (files.size() > kMaxPictures || total > kMaxSetBytes) {
-        engine::LogWarning(ToString() + ": the content names " + std::to_string(files.size()) + " pictures of " +
-                           std::to_string(total) + " bytes, more than the " + std::to_string(kMaxPictures) +
-                           " pictures and " + std::to_string(kMaxSetBytes) + " bytes kept; keeping what is stored");
+        engine::LogWarning(ToString() + ": the content names " + std::to_string(files.size()) +
+                           " pictures of " + std::to_string(total) + " bytes, more than the " +
+                           std::to_string(kMaxPictures) + " pictures and " + std::to_string(kMaxSetBytes) +
+                           " bytes kept; keeping what is stored");
         return;
     }
     const std::string folder = GetPersistentPath() + "/" + NewSetName();
@@ -277,33 +281,34 @@ void UniversalServerAdvertsBase::Commit() {
     }
     m_Writing = true;
     m_PendingJson = std::move(json);
-    m_Job = std::async(std::launch::async, [plan = std::move(plan), folder, dir, gen = m_Generation]() mutable {
-        Job job;
-        job.generation = gen;
-        job.folder = folder;
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec) job.error = "cannot make the folder " + dir + ": " + ec.message();
-        for (Planned& p : plan) {
-            if (!job.error.empty()) break;
-            std::string why;
-            std::optional<engine::Image> image = engine::DecodeImage(p.bytes, p.file, &why);
-            if (!image) {
-                job.error = "Cant load image " + p.file + " (" + why + ")";
-                break;
+    m_Job =
+        std::async(std::launch::async, [plan = std::move(plan), folder, dir, gen = m_Generation]() mutable {
+            Job job;
+            job.generation = gen;
+            job.folder = folder;
+            std::error_code ec;
+            fs::create_directories(dir, ec);
+            if (ec) job.error = "cannot make the folder " + dir + ": " + ec.message();
+            for (Planned& p : plan) {
+                if (!job.error.empty()) break;
+                std::string why;
+                std::optional<engine::Image> image = engine::DecodeImage(p.bytes, p.file, &why);
+                if (!image) {
+                    job.error = "Cant load image " + p.file + " (" + why + ")";
+                    break;
+                }
+                if (!engine::WriteFileAtomic(p.path, p.bytes, &why)) {
+                    job.error = "cannot write " + p.path + ": " + why;
+                    break;
+                }
+                job.images.emplace(p.file, std::move(*image));
             }
-            if (!engine::WriteFileAtomic(p.path, p.bytes, &why)) {
-                job.error = "cannot write " + p.path + ": " + why;
-                break;
+            if (!job.error.empty()) {
+                job.images.clear();
+                fs::remove_all(dir, ec);
             }
-            job.images.emplace(p.file, std::move(*image));
-        }
-        if (!job.error.empty()) {
-            job.images.clear();
-            fs::remove_all(dir, ec);
-        }
-        return job;
-    });
+            return job;
+        });
 }
 
 void UniversalServerAdvertsBase::FinishJob(Job job) {

@@ -99,8 +99,8 @@ protected:
 private:
     struct Job {
         uint64_t generation = 0;
-        std::string folder;            // relative to the data folder
-        std::string error;             // empty: every file written
+        std::string folder; // relative to the data folder
+        std::string error;  // empty: every file written
         std::map<std::string, engine::Image> images;
         bool cleanupOnly = false;
     };

@@ -7,8 +7,9 @@ namespace kivo {
 // The more-apps document has one field that may be absent as a whole (AppList), so it reads by hand;
 // each text field is named once, from its own token.
 #define KIVO_MORE_APPS_TEXTS(X)                                                                              \
-    X(ImageUrl) X(MainBannerImageUrl) X(MainBannerIconUrl) X(MainBannerClickUrl) X(MainBannerAppName)      \
-        X(MainBannerAppDescription) X(MainBannerVideoUrl) X(ButtonText) X(IconBinary) X(FeaturedText)       \
+    X(ImageUrl)                                                                                              \
+    X(MainBannerImageUrl) X(MainBannerIconUrl) X(MainBannerClickUrl) X(MainBannerAppName)                    \
+        X(MainBannerAppDescription) X(MainBannerVideoUrl) X(ButtonText) X(IconBinary) X(FeaturedText)        \
             X(NewsLetterText) X(RateText) X(RateUrl)
 
 void from_json(const nlohmann::json& j, MoreAppsInfo& v) {
@@ -76,9 +77,8 @@ void MoreAppsIconBase::RequestPngs(const MoreAppsInfo& objects) {
 
 // ---- cross-promotion --------------------------------------------------------------------------------
 
-std::shared_ptr<JsonRequest<CrossPromoteDataFinal>> CrossPromoteVideoBase::MakeRequest(std::string url,
-                                                                                       std::string ini,
-                                                                                       std::string version) {
+std::shared_ptr<JsonRequest<CrossPromoteDataFinal>>
+CrossPromoteVideoBase::MakeRequest(std::string url, std::string ini, std::string version) {
     return std::make_shared<CrossPromoteJsonRequest>(std::move(url), std::move(ini), std::move(version));
 }
 

@@ -32,8 +32,8 @@ struct MoreAppsInfo {
 
 struct CrossPromoteData {
     std::string VideoUrl, IconURL, BackgroundUrl, DownloadUrl, DownloadUrl_BougthUser, AppName;
-    NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(CrossPromoteData, VideoUrl, IconURL, BackgroundUrl, DownloadUrl,
-                                                DownloadUrl_BougthUser, AppName)
+    NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(CrossPromoteData, VideoUrl, IconURL, BackgroundUrl,
+                                                DownloadUrl, DownloadUrl_BougthUser, AppName)
     bool operator==(const CrossPromoteData&) const = default;
 };
 
@@ -74,7 +74,8 @@ public:
 
     /// The version of the stored content ("0" when none).
     std::string GetCachedVersion() const {
-        return engine::SettingsStore::Instance().GetString(VersionKey(), InitRemoteConfigBase::DefualtVersion);
+        return engine::SettingsStore::Instance().GetString(VersionKey(),
+                                                           InitRemoteConfigBase::DefualtVersion);
     }
     void SetCachedVersion(const std::string& version) {
         engine::SettingsStore::Instance().SetString(VersionKey(), version);
@@ -88,8 +89,8 @@ public:
         try {
             m_Document = ReadJson<T>(store.GetString(this->m_PrefsKey));
         } catch (const std::exception& e) {
-            engine::LogWarning(this->ToString() + ": the stored " + this->m_PrefsKey + " does not read (" + e.what() +
-                               ")");
+            engine::LogWarning(this->ToString() + ": the stored " + this->m_PrefsKey + " does not read (" +
+                               e.what() + ")");
             return;
         }
         Setup();
@@ -103,13 +104,24 @@ public:
         (void)newRemoteConfigValues;
         const int32_t wanted = InitRemoteConfigBase::Values().GetInt(RemoteVersionName(), 0);
         const std::string version = std::to_string(wanted);
-        const bool stored = engine::SettingsStore::Instance().HasKey(this->m_PrefsKey) && !this->CurrentFolder().empty();
+        const bool stored =
+            engine::SettingsStore::Instance().HasKey(this->m_PrefsKey) && !this->CurrentFolder().empty();
         if (stored && version == GetCachedVersion()) return;
         if (this->Busy() && version == m_Downloading) return;
         this->DownloadMainJson(version);
     }
 
     void DownloadedSuccessfull() override { LoadFromPersistentIfPossible(); }
+
+    /// Downloads the document of `version` and its pictures (nothing without a server).
+    void DownloadMainJson(const std::string& version) override {
+        const std::string url = Endpoint();
+        if (url.empty()) return;
+        m_Downloading = version;
+        auto request = MakeRequest(url, WriteJson(m_Info), version);
+        request->Tries = InitRemoteConfigBase::RequestRetryTimes();
+        this->SendDocument(std::move(request));
+    }
 
 protected:
     virtual std::string VersionKey() const = 0;
@@ -132,15 +144,8 @@ protected:
         const std::string base = engine::ServerBase();
         return base.empty() ? std::string() : base + EndpointPath();
     }
-    void DownloadMainJson(const std::string& version) override {
-        const std::string url = Endpoint();
-        if (url.empty()) return;
-        m_Downloading = version;
-        auto request = MakeRequest(url, WriteJson(m_Info), version);
-        request->Tries = InitRemoteConfigBase::RequestRetryTimes();
-        this->SendDocument(std::move(request));
-    }
-    virtual std::shared_ptr<JsonRequest<T>> MakeRequest(std::string url, std::string ini, std::string version) {
+    virtual std::shared_ptr<JsonRequest<T>> MakeRequest(std::string url, std::string ini,
+                                                        std::string version) {
         return std::make_shared<JsonRequest<T>>(std::move(url), std::move(ini), std::move(version));
     }
     void WriteWithDocument() override {
@@ -202,7 +207,7 @@ protected:
     const char* RemoteVersionName() const override { return InitRemoteConfigBase::CROSS_PROMO_VERSION; }
     const char* EndpointPath() const override { return "/CrossPromote"; }
     std::shared_ptr<JsonRequest<CrossPromoteDataFinal>> MakeRequest(std::string url, std::string ini,
-                                                                     std::string version) override;
+                                                                    std::string version) override;
 };
 
 /// The cross-promotion list made ready: every entry with its icon and background, or none.

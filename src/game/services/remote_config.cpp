@@ -48,7 +48,8 @@ std::optional<int32_t> ReadInt(const nlohmann::json& j) {
             return int32_t(u);
         }
         const auto i = j.get<int64_t>();
-        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) return std::nullopt;
+        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
         return int32_t(i);
     }
     if (j.is_string()) {
@@ -80,9 +81,12 @@ std::optional<std::string> ReadText(const nlohmann::json& j) {
 
 const char* KindWord(RemoteValueKind k) {
     switch (k) {
-    case RemoteValueKind::Int: return "a whole number";
-    case RemoteValueKind::Bool: return "true or false";
-    case RemoteValueKind::Text: return "a text";
+    case RemoteValueKind::Int:
+        return "a whole number";
+    case RemoteValueKind::Bool:
+        return "true or false";
+    case RemoteValueKind::Text:
+        return "a text";
     }
     return "?";
 }
@@ -165,10 +169,10 @@ bool RemoteValues::Merge(std::string_view text, const std::string& source, std::
         }
         if (!taken)
             engine::LogWarning(source + ": value \"" + std::string(spec.name) + "\" should be " +
-                               KindWord(spec.kind) + ", got " + engine::json_util::Quote(*it) +
-                               "; keeping " + (FindInt(spec.name) || FindBool(spec.name) || FindText(spec.name)
-                                                   ? "the one in use"
-                                                   : "none"));
+                               KindWord(spec.kind) + ", got " + engine::json_util::Quote(*it) + "; keeping " +
+                               (FindInt(spec.name) || FindBool(spec.name) || FindText(spec.name)
+                                    ? "the one in use"
+                                    : "none"));
     }
     return true;
 }
@@ -212,7 +216,8 @@ void RemoteConfigNotification::Raise(bool newRemoteConfigValues) {
     for (const auto& h : m_Handlers)
         ids.push_back(h.first);
     for (int id : ids) {
-        auto it = std::find_if(m_Handlers.begin(), m_Handlers.end(), [id](const auto& h) { return h.first == id; });
+        auto it =
+            std::find_if(m_Handlers.begin(), m_Handlers.end(), [id](const auto& h) { return h.first == id; });
         if (it == m_Handlers.end()) continue; // unregistered by an earlier handler
         Handler h = it->second;               // the handler may unregister itself
         h(newRemoteConfigValues);
@@ -260,6 +265,10 @@ void InitRemoteConfigBase::ResetValues() {
     m_DataFetched = false;
 }
 
+void InitRemoteConfigBase::UseValues(RemoteValues values) {
+    Current() = std::move(values);
+}
+
 void InitRemoteConfigBase::Fields(engine::FieldVisitor& v) {
     UniversalServerNegotiator::Fields(v);
     KIVO_FIELD(v, m_Path);
@@ -278,10 +287,12 @@ void InitRemoteConfigBase::Init() {
         auto bytes = engine::ReadUserFile("", kStoreFile, &error);
         const std::string file = engine::UserFilePath("", kStoreFile);
         if (!bytes)
-            engine::LogWarning("cannot read the kept remote values " + file + " (" + error + "); using the defaults");
-        else if (!values.Merge(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), file,
-                               &error))
-            engine::LogWarning("the kept remote values " + file + " do not read (" + error + "); using the defaults");
+            engine::LogWarning("cannot read the kept remote values " + file + " (" + error +
+                               "); using the defaults");
+        else if (!values.Merge(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                               file, &error))
+            engine::LogWarning("the kept remote values " + file + " do not read (" + error +
+                               "); using the defaults");
     }
     Current() = std::move(values);
 
@@ -302,7 +313,8 @@ void InitRemoteConfigBase::CompletionSuccessfull(ServerRequestPtr request) {
     Current() = std::move(values);
     std::string error;
     const std::string json = Current().ToJson();
-    if (!engine::WriteUserFile("", kStoreFile, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()), &error))
+    if (!engine::WriteUserFile("", kStoreFile,
+                               std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()), &error))
         engine::LogWarning("cannot keep the remote values (" + error + "); they hold for this run only");
     m_DataFetched = true;
     engine::Log("REMOTE CONFIG fetched");

@@ -41,8 +41,12 @@ public:
     std::optional<int32_t> FindInt(std::string_view name) const;
     std::optional<bool> FindBool(std::string_view name) const;
     std::optional<std::string> FindText(std::string_view name) const;
-    int32_t GetInt(std::string_view name, int32_t fallback = 0) const { return FindInt(name).value_or(fallback); }
-    bool GetBool(std::string_view name, bool fallback = false) const { return FindBool(name).value_or(fallback); }
+    int32_t GetInt(std::string_view name, int32_t fallback = 0) const {
+        return FindInt(name).value_or(fallback);
+    }
+    bool GetBool(std::string_view name, bool fallback = false) const {
+        return FindBool(name).value_or(fallback);
+    }
     std::string GetText(std::string_view name, std::string_view fallback = {}) const {
         return FindText(name).value_or(std::string(fallback));
     }
@@ -151,6 +155,8 @@ public:
     static int32_t RequestRetryTimes();
     /// Back to the defaults, not fetched (a fresh process; tests).
     static void ResetValues();
+    /// The values in use from now on (tests; values read by hand).
+    static void UseValues(RemoteValues values);
 
     /// Path of the values document under the server base.
     std::string m_Path = "/RemoteConfig";

@@ -109,12 +109,14 @@ void XmasEvent::FillDates(std::string_view firstDay, std::string_view lastDay) {
     std::optional<MonthDay> last = MonthDay::Parse(lastDay);
     if (!first) {
         if (!firstDay.empty())
-            engine::LogWarning("the seasonal first day \"" + std::string(firstDay) + "\" is not MM-DD; using 12-24");
+            engine::LogWarning("the seasonal first day \"" + std::string(firstDay) +
+                               "\" is not MM-DD; using 12-24");
         first = kDefaultFirstDay;
     }
     if (!last) {
         if (!lastDay.empty())
-            engine::LogWarning("the seasonal last day \"" + std::string(lastDay) + "\" is not MM-DD; using 01-31");
+            engine::LogWarning("the seasonal last day \"" + std::string(lastDay) +
+                               "\" is not MM-DD; using 01-31");
         last = kDefaultLastDay;
     }
     m_Dates.clear();
@@ -175,8 +177,8 @@ void XmasEvent::InstantiateGift(int index) {
     const engine::SceneObject* tmpl = m_Gifts[size_t(index)].Get();
     engine::SceneObject* floor = app->GetCurrentFloorObject();
     if (!tmpl || !floor) {
-        engine::LogWarning("XmasEvent on '" + Owner()->Path() + "': no box template " + std::to_string(index) +
-                           " or no current floor; that box is left out");
+        engine::LogWarning("XmasEvent on '" + Owner()->Path() + "': no box template " +
+                           std::to_string(index) + " or no current floor; that box is left out");
         return;
     }
     glm::vec3 pos = floor->Position() + m_GiftPositions[size_t(index)];
@@ -189,10 +191,12 @@ void XmasEvent::InstantiateGift(int index) {
     engine::SceneObject* box = engine::Instantiate(*tmpl, pos, glm::quat(1, 0, 0, 0), floor);
     if (!box) return;
     box->SetActive(true);
-    if (Particles* particles = app->m_Particles.Get()) particles->CreateParticle(ParticleType::GiftOpen, pos, kSparkleLife);
+    if (Particles* particles = app->m_Particles.Get())
+        particles->CreateParticle(ParticleType::GiftOpen, pos, kSparkleLife);
     auto* gravity = box->GetComponent<GravityObject>();
     if (!gravity) {
-        engine::LogWarning("XmasEvent: box template " + std::to_string(index) + " has no GravityObject; it stays put");
+        engine::LogWarning("XmasEvent: box template " + std::to_string(index) +
+                           " has no GravityObject; it stays put");
         return;
     }
     gravity->m_Floor = app->GetCurrentFloor();
