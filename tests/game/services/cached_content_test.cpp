@@ -361,7 +361,8 @@ TEST_F(ContentTest, KillDuringADownloadNeverLeavesAMixedSet) {
     const std::string filter = "--gtest_filter=ContentChild.DownloadsUntilKilled";
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
-    for (int round = 0; round < 8; ++round) {
+    int storedRounds = 0;
+    for (int round = 0; round < 30 && storedRounds < 6; ++round) {
         std::vector<std::string> env = {"KIVO_CONTENT_CHILD_DIR=" + dir.string(),
                                         "KIVO_CONTENT_CHILD_URL=" + m_Server.Url(""),
                                         "KIVO_CONTENT_CHILD_START=" + std::to_string(round * 1000)};
@@ -382,6 +383,7 @@ TEST_F(ContentTest, KillDuringADownloadNeverLeavesAMixedSet) {
         SettingsStore disk;
         disk.Open((dir / "settings.json").string());
         if (!disk.HasKey("CrossPromoteInfo")) continue;
+        ++storedRounds;
         const std::string doc = disk.GetString("CrossPromoteInfo");
         const std::string folder = disk.GetString("CrossPromoteInfoFolder");
         const SDL_Color want = doc.find("/img/a/") != std::string::npos ? kColourA : kColourB;
@@ -393,7 +395,7 @@ TEST_F(ContentTest, KillDuringADownloadNeverLeavesAMixedSet) {
             EXPECT_EQ(image->At(0, 0).r, want.r) << "round " << round << ": a picture of another set";
         }
     }
-    EXPECT_TRUE(std::filesystem::exists(dir / "settings.json")); // some round got as far as a stored set
+    EXPECT_GT(storedRounds, 0); // some rounds got as far as a stored set
     std::filesystem::remove_all(dir);
 }
 
