@@ -44,6 +44,9 @@ with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
 sys.path.insert(0, os.path.join(ART, '_make'))
 import house as house_art  # noqa: E402
 
+import seasonal  # noqa: E402  (the end-of-year gifts and the online services)
+B = sys.modules[__name__]
+
 
 def svg_size(name):
     """Width and height of the art in px (100 px per world unit, or per 100 canvas units)."""
@@ -819,7 +822,7 @@ def house_gui():
                 ui('Icon', stretch(18), [image('props/teddy', raycast=False, m_PreserveAspect=True)]),
             ]),
         ]),
-    ])
+    ] + ([seasonal.gift_button(B)] if 'XmasEvent' in REGISTERED else []))
 
 
 def registered_components():
@@ -863,7 +866,7 @@ def services():
             {'prefab': 'Particle_ClothesWear', 'active': False},
             {'prefab': 'Particle_GiftOpen', 'active': False},
         ]),
-    ]
+    ] + ([seasonal.event(B)] if 'XmasEvent' in REGISTERED else [])
 
 
 def house():
@@ -991,6 +994,8 @@ def rate_and_review():
 
 def game_scene():
     roots = [fader(), menu(), house()]
+    if 'InitRemoteConfig' in REGISTERED:
+        roots.append(seasonal.online_services(B))
     if 'KidLock' in REGISTERED:
         # the grown-ups gate; the back key asks it whether it is open
         roots.append(parental_gate())
@@ -1546,6 +1551,9 @@ def main():
                      ('house_places', scenario_places)):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
     write('tools/scene/screenshots.json', screenshot_script())
+    if 'XmasEvent' in REGISTERED:
+        write('tools/scene/seasonal_gifts.json', {'about': header + ' ' + seasonal.scenario_gifts.__doc__.strip(),
+                                                  'steps': seasonal.scenario_gifts(B)})
 
 
 if __name__ == '__main__':
