@@ -8,9 +8,10 @@ namespace kivo {
 // each text field is named once, from its own token.
 #define KIVO_MORE_APPS_TEXTS(X)                                                                              \
     X(ImageUrl)                                                                                              \
-    X(MainBannerImageUrl) X(MainBannerIconUrl) X(MainBannerClickUrl) X(MainBannerAppName)                    \
-        X(MainBannerAppDescription) X(MainBannerVideoUrl) X(ButtonText) X(IconBinary) X(FeaturedText)        \
-            X(NewsLetterText) X(RateText) X(RateUrl)
+    X(MainBannerImageUrl)                                                                                    \
+    X(MainBannerIconUrl) X(MainBannerClickUrl) X(MainBannerAppName) X(MainBannerAppDescription)              \
+        X(MainBannerVideoUrl) X(ButtonText) X(IconBinary) X(FeaturedText) X(NewsLetterText) X(RateText)      \
+            X(RateUrl)
 
 void from_json(const nlohmann::json& j, MoreAppsInfo& v) {
 #define KIVO_READ(name)                                                                                      \
@@ -31,9 +32,9 @@ void to_json(nlohmann::json& j, const MoreAppsInfo& v) {
 #undef KIVO_MORE_APPS_TEXTS
 
 void CrossPromoteJsonRequest::Completed() {
-    const std::string body = AsciiText(Data ? std::span<const uint8_t>(*Data) : std::span<const uint8_t>());
+    const std::string body = Utf8Text(Data ? std::span<const uint8_t>(*Data) : std::span<const uint8_t>());
     const std::string wrapped = "{ \"Array\": " + body + "}";
-    Data = AsciiBytes(wrapped);
+    Data = std::vector<uint8_t>(wrapped.begin(), wrapped.end());
     m_T = ReadJson<CrossPromoteDataFinal>(wrapped);
     m_Json = wrapped;
     SaveCache(body);
