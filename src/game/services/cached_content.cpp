@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -34,6 +35,21 @@ std::string FolderPath(std::string_view folder) {
 }
 
 // On the worker: the log is the main thread's, so a folder that will not go is left for the next start.
+template <class F> auto OnWorker(F work) -> std::future<decltype(work())> {
+    // A thread of its own, let go: a future of std::async would join it in get(), and the thread still
+    // frees the job's buffers after handing over the result, which the main thread need not wait for.
+    std::promise<decltype(work())> promise;
+    auto future = promise.get_future();
+    std::thread([promise = std::move(promise), work = std::move(work)]() mutable {
+        try {
+            promise.set_value(work());
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    }).detach();
+    return future;
+}
+
 void RemoveTree(const std::string& path) {
     std::error_code ec;
     fs::remove_all(path, ec);
@@ -116,7 +132,9 @@ std::shared_ptr<engine::Texture2D> UniversalServerAdvertsBase::LoadPersistentIma
     const std::string file = engine::SafeFileName(name);
     std::shared_ptr<engine::Texture2D> texture;
     if (auto it = m_Fresh.find(file); it != m_Fresh.end()) {
-        texture = engine::Texture2D::FromImage(file, it->second);
+        // Each picture of a new set is asked for once: hand its pixels over rather than copy them.
+        texture = engine::Texture2D::FromImage(file, std::move(it->second));
+        m_Fresh.erase(it);
     } else {
         const std::string folder = CurrentFolder();
         if (folder.empty() || !engine::UserFileExists(folder, file)) return nullptr;
@@ -136,6 +154,7 @@ std::shared_ptr<engine::Texture2D> UniversalServerAdvertsBase::LoadPersistentIma
 void UniversalServerAdvertsBase::Stop() {
     DropDocumentRequest();
     m_PngRequests.reset();
+    m_NextPicture = 0;
     m_InlinePictures.clear();
 }
 
@@ -151,7 +170,18 @@ void UniversalServerAdvertsBase::AddPngRequest(const std::string& url, const std
     png->TimeoutSeconds = m_TimeoutSeconds;
     png->MaxResponseBytes = kMaxPictureBytes;
     m_PngRequests->push_back(png);
-    Request(png);
+    SendWaitingPictures();
+}
+
+void UniversalServerAdvertsBase::SendWaitingPictures() {
+    if (!m_PngRequests) return;
+    size_t inFlight = 0;
+    for (size_t i = 0; i < m_NextPicture && i < m_PngRequests->size(); ++i)
+        inFlight += (*m_PngRequests)[i]->State == ServerRequestState::Initial;
+    while (inFlight < kPicturesInFlight && m_NextPicture < m_PngRequests->size()) {
+        Request((*m_PngRequests)[m_NextPicture++]);
+        ++inFlight;
+    }
 }
 
 void UniversalServerAdvertsBase::AddPictureBytes(const std::string& name, std::vector<uint8_t> bytes) {
@@ -159,7 +189,7 @@ void UniversalServerAdvertsBase::AddPictureBytes(const std::string& name, std::v
 }
 
 bool UniversalServerAdvertsBase::Busy() const {
-    return HasDocumentRequest() || m_Writing;
+    return HasDocumentRequest() || m_Writing || m_LoadPending;
 }
 
 void UniversalServerAdvertsBase::Start() {
@@ -174,7 +204,7 @@ void UniversalServerAdvertsBase::StartCleanup() {
     const std::string keep = current.empty() ? std::string() : FolderPath(current);
     if (root.empty()) return;
     m_Writing = true;
-    m_Job = std::async(std::launch::async, [root, keep] {
+    m_Job = OnWorker([root, keep] {
         std::error_code ec;
         std::vector<std::string> doomed;
         for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
@@ -190,7 +220,7 @@ void UniversalServerAdvertsBase::StartCleanup() {
 void UniversalServerAdvertsBase::RemoveLater(std::string dir) {
     if (dir.empty()) return;
     m_Writing = true;
-    m_Job = std::async(std::launch::async, [dir = std::move(dir)] {
+    m_Job = OnWorker([dir = std::move(dir)] {
         RemoveTree(dir);
         Job job;
         job.cleanupOnly = true;
@@ -204,6 +234,13 @@ void UniversalServerAdvertsBase::OnDestroy() {
 }
 
 void UniversalServerAdvertsBase::FixedUpdate() {
+    if (m_LoadPending) {
+        // A step after the switch, so saving the store and making the textures share no frame.
+        m_LoadPending = false;
+        DownloadedSuccessfull();
+        m_Fresh.clear();
+        return;
+    }
     if (m_Writing) {
         if (m_Job.valid() && m_Job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             m_Writing = false;
@@ -221,6 +258,7 @@ void UniversalServerAdvertsBase::FixedUpdate() {
                 RequestPngsFromDocument();
                 return;
             }
+            SendWaitingPictures();
             bool anyError = false;
             bool all = true;
             for (const auto& png : *m_PngRequests) {
@@ -248,7 +286,7 @@ void UniversalServerAdvertsBase::Commit() {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const auto& png : *m_PngRequests)
         files.emplace_back(png->GetName() + ".png",
-                           png->GetData() ? *png->GetData() : std::vector<uint8_t>());
+                           png->Data ? std::move(*png->Data) : std::vector<uint8_t>());
     for (auto& inline_ : m_InlinePictures)
         files.emplace_back(inline_.first + ".png", std::move(inline_.second));
     std::string json = DocumentJson();
@@ -281,34 +319,33 @@ void UniversalServerAdvertsBase::Commit() {
     }
     m_Writing = true;
     m_PendingJson = std::move(json);
-    m_Job =
-        std::async(std::launch::async, [plan = std::move(plan), folder, dir, gen = m_Generation]() mutable {
-            Job job;
-            job.generation = gen;
-            job.folder = folder;
-            std::error_code ec;
-            fs::create_directories(dir, ec);
-            if (ec) job.error = "cannot make the folder " + dir + ": " + ec.message();
-            for (Planned& p : plan) {
-                if (!job.error.empty()) break;
-                std::string why;
-                std::optional<engine::Image> image = engine::DecodeImage(p.bytes, p.file, &why);
-                if (!image) {
-                    job.error = "Cant load image " + p.file + " (" + why + ")";
-                    break;
-                }
-                if (!engine::WriteFileAtomic(p.path, p.bytes, &why)) {
-                    job.error = "cannot write " + p.path + ": " + why;
-                    break;
-                }
-                job.images.emplace(p.file, std::move(*image));
+    m_Job = OnWorker([plan = std::move(plan), folder, dir, gen = m_Generation]() mutable {
+        Job job;
+        job.generation = gen;
+        job.folder = folder;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) job.error = "cannot make the folder " + dir + ": " + ec.message();
+        for (Planned& p : plan) {
+            if (!job.error.empty()) break;
+            std::string why;
+            std::optional<engine::Image> image = engine::DecodeImage(p.bytes, p.file, &why);
+            if (!image) {
+                job.error = "Cant load image " + p.file + " (" + why + ")";
+                break;
             }
-            if (!job.error.empty()) {
-                job.images.clear();
-                fs::remove_all(dir, ec);
+            if (!engine::WriteFileAtomic(p.path, p.bytes, &why)) {
+                job.error = "cannot write " + p.path + ": " + why;
+                break;
             }
-            return job;
-        });
+            job.images.emplace(p.file, std::move(*image));
+        }
+        if (!job.error.empty()) {
+            job.images.clear();
+            fs::remove_all(dir, ec);
+        }
+        return job;
+    });
 }
 
 void UniversalServerAdvertsBase::FinishJob(Job job) {
@@ -335,8 +372,7 @@ void UniversalServerAdvertsBase::FinishJob(Job job) {
     }
     engine::Log("FINISHED " + ToString() + " " + m_PrefsKey);
     m_Fresh = std::move(job.images);
-    DownloadedSuccessfull();
-    m_Fresh.clear();
+    m_LoadPending = true;
 }
 
 } // namespace kivo

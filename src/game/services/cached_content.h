@@ -46,6 +46,9 @@ public:
     static constexpr size_t kMaxPictureBytes = size_t(4) << 20;
     static constexpr size_t kMaxPictures = 64;
     static constexpr size_t kMaxSetBytes = size_t(48) << 20;
+    /// Pictures fetched at the same time; the others wait their turn. Each transfer takes up to a slice
+    /// of its body every frame, so twenty at once would cost a fast connection's frame several ms.
+    static constexpr size_t kPicturesInFlight = 4;
 
     /// The settings key of the finished document; the set's folder is kept under it + kFolderSuffix.
     std::string m_PrefsKey;
@@ -110,10 +113,15 @@ private:
     /// Removes a folder on the worker.
     void RemoveLater(std::string dir);
 
+    /// Sends waiting pictures while fewer than kPicturesInFlight are on their way.
+    void SendWaitingPictures();
+
     std::vector<std::pair<std::string, std::vector<uint8_t>>> m_InlinePictures;
+    size_t m_NextPicture = 0; // the first picture of m_PngRequests not sent yet
     std::future<Job> m_Job;
     std::string m_PendingJson;
     bool m_Writing = false;
+    bool m_LoadPending = false; // a new set is stored; DownloadedSuccessfull comes at the next step
     uint64_t m_Generation = 0;
     /// Pictures of the set just stored, decoded already: used instead of reading the files again.
     std::map<std::string, engine::Image> m_Fresh;

@@ -9,9 +9,9 @@ namespace kivo {
 #define KIVO_MORE_APPS_TEXTS(X)                                                                              \
     X(ImageUrl)                                                                                              \
     X(MainBannerImageUrl)                                                                                    \
-    X(MainBannerIconUrl) X(MainBannerClickUrl) X(MainBannerAppName) X(MainBannerAppDescription)              \
-        X(MainBannerVideoUrl) X(ButtonText) X(IconBinary) X(FeaturedText) X(NewsLetterText) X(RateText)      \
-            X(RateUrl)
+    X(MainBannerIconUrl)                                                                                     \
+    X(MainBannerClickUrl) X(MainBannerAppName) X(MainBannerAppDescription) X(MainBannerVideoUrl)             \
+        X(ButtonText) X(IconBinary) X(FeaturedText) X(NewsLetterText) X(RateText) X(RateUrl)
 
 void from_json(const nlohmann::json& j, MoreAppsInfo& v) {
 #define KIVO_READ(name)                                                                                      \

@@ -137,6 +137,33 @@ TEST_F(CrossPromoteTest, ANewDownloadReplacesTheWatchOfTheOneBefore) {
     EXPECT_EQ(CountLines("FINISHED "), 1);
 }
 
+TEST_F(CrossPromoteTest, PicturesComeAFewAtATimeAndAllOfThemArrive) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = std::to_string(i);
+        list.push_back({{"AppName", "App" + n},
+                        {"IconURL", m_Server.Url("/p/i" + n)},
+                        {"BackgroundUrl", m_Server.Url("/p/b" + n)}});
+        m_Server.Set("/p/i" + n, {.body = PngBytes(2, 2, kColourA), .held = true});
+        m_Server.Set("/p/b" + n, {.body = PngBytes(2, 2, kColourB), .held = true});
+    }
+    m_Server.Set("/CrossPromote", {.body = list.dump()});
+    m_Owner->DownloadMainJson("1");
+    ASSERT_TRUE(
+        StepUntil([&] { return m_Server.HeldNow() == int(UniversalServerAdvertsBase::kPicturesInFlight); }));
+    Frames(20);
+    EXPECT_EQ(m_Server.HeldNow(), int(UniversalServerAdvertsBase::kPicturesInFlight));
+    while (m_Owner->Busy() && m_Server.HeldTotal() < 20) {
+        m_Server.ReleaseHeld();
+        StepUntil([&] { return m_Server.HeldNow() > 0 || !m_Owner->Busy(); }, 5);
+    }
+    m_Server.ReleaseHeld();
+    ASSERT_TRUE(StepUntil([&] { return !m_Owner->Busy(); }));
+    EXPECT_EQ(m_Server.HeldTotal(), 20);
+    EXPECT_TRUE(m_Owner->IsReady());
+    EXPECT_EQ(m_Owner->m_Components.size(), 10u);
+}
+
 // ---- every way a download can fail leaves the set in use as it was --------------------------------------
 
 struct Breakage {
