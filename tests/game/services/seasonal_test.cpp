@@ -128,6 +128,23 @@ TEST_F(SeasonalHouse, TheRemoteSwitchTurnsTheEventOffWhenTheValuesArrive) {
     EXPECT_FALSE(Button()->ActiveInHierarchy());
 }
 
+TEST_F(SeasonalHouse, AfterASceneReloadOnlyTheNewSceneHearsTheRemoteValues) {
+    const size_t before = C::m_OnDataFetched.Count();
+    EnterOn("2026-12-27T12:00:00Z");
+    // the event and the four content owners listen while their scene lives
+    EXPECT_GT(C::m_OnDataFetched.Count(), before);
+    const size_t listening = C::m_OnDataFetched.Count();
+    ASSERT_TRUE(engine::SceneManager::Of(W()).LoadSceneNow("Game"));
+    Frames(2);
+    EXPECT_LT(C::m_OnDataFetched.Count(), listening);
+    C::m_OnDataFetched.Raise(true); // would reach destroyed components if any were still registered
+    W().Find("Menu")->GetComponent<Intro>()->LoadLevel(1, false);
+    R().StepSeconds(2);
+    EXPECT_EQ(Count(), "4");
+    C::m_OnDataFetched.Raise(true);
+    EXPECT_TRUE(Button()->ActiveInHierarchy());
+}
+
 TEST(SeasonalScenario, OnAJanuaryDayTheGiftsComeAndATappedBoxBurstsIntoItsToys) {
     engine::LogCapture::SetEcho(false);
     App::_CanReload = false;
