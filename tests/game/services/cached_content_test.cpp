@@ -370,9 +370,12 @@ TEST(ContentChild, DownloadsUntilKilled) {
     InitRemoteConfigBase::UseValues(v);
     auto* owner = runtime.GetWorld().CreateObject("CrossPromote")->AddComponent<CrossPromoteVideo>();
     runtime.StepFrames(2);
-    for (int version = std::atoi(std::getenv("KIVO_CONTENT_CHILD_START"));; ++version) {
+    // Bounded, in case the parent is gone before it kills this process.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int version = std::atoi(std::getenv("KIVO_CONTENT_CHILD_START"));
+         std::chrono::steady_clock::now() < giveUp; ++version) {
         owner->DownloadMainJson(std::to_string(version));
-        while (owner->Busy()) {
+        while (owner->Busy() && std::chrono::steady_clock::now() < giveUp) {
             runtime.StepFrames(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
