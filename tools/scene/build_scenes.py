@@ -50,8 +50,10 @@ import consent  # noqa: E402  (the consent screen and its policy panel)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import grownups  # noqa: E402
-import seasonal  # noqa: E402
 import wardrobe  # noqa: E402  (the clothes registry; tools/scene/wardrobe.py)
+
+import seasonal  # noqa: E402  (the end-of-year gifts and the online services)
+B = sys.modules[__name__]
 
 
 def svg_size(name):
@@ -819,7 +821,7 @@ def house_gui():
                 ui('Icon', stretch(18), [image('props/teddy', raycast=False, m_PreserveAspect=True)]),
             ]),
         ]),
-    ] + ([seasonal.gift_button(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else []))
+    ] + ([seasonal.gift_button(B)] if 'XmasEvent' in REGISTERED else []))
 
 
 def registered_components():
@@ -865,7 +867,7 @@ def services():
             {'prefab': 'Particle_ClothesWear', 'active': False},
             {'prefab': 'Particle_GiftOpen', 'active': False},
         ]),
-    ] + ([seasonal.event(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else [])
+    ] + ([seasonal.event(B)] if 'XmasEvent' in REGISTERED else [])
 
 
 def house():
@@ -993,6 +995,8 @@ def rate_and_review():
 
 def game_scene():
     roots = [fader(), menu(), house()]
+    if 'InitRemoteConfig' in REGISTERED:
+        roots.append(seasonal.online_services(B))
     if 'KidLock' in REGISTERED:
         # the grown-ups gate; the back key asks it whether it is open
         roots.append(parental_gate())
@@ -1561,10 +1565,11 @@ def main():
           {'about': header + ' ' + grownups.scenario_page.__doc__.strip(), 'steps': grownups.scenario_page(me)})
     write('tests/data/scripts/grownups_subscribe.json',
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
-    write('tests/data/scripts/xmas_january.json',
-          {'about': header + ' ' + seasonal.scenario_january.__doc__.strip(), 'steps': seasonal.scenario_january(me)})
     grownups.write_texts(ROOT)
     write('tools/scene/screenshots.json', screenshot_script())
+    if 'XmasEvent' in REGISTERED:
+        write('tools/scene/seasonal_gifts.json', {'about': header + ' ' + seasonal.scenario_gifts.__doc__.strip(),
+                                                  'steps': seasonal.scenario_gifts(B)})
 
 
 if __name__ == '__main__':

@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, seasonal
+import furniture, props, house, others, dolls, consent, grownups, gifts
 
 furniture.write_all()
 props.write_all()
@@ -13,7 +13,7 @@ others.wheel(); others.play_button(); others.grownups(); others.moreapps(); othe
 others.title_background(); others.sky(); others.exterior()
 consent.write_all()
 grownups.write_all()
-seasonal.write_all()
+gifts.write_all()
 
 bottom = {}
 for n in range(4):
@@ -23,8 +23,9 @@ for n in furniture.F:
 for n in sorted(props.GROUND):
     bottom['props/' + n] = [0.5, 0.0]
 bottom['elevator/cabin'] = [0.5, 0.0]
-for n in seasonal.BOXES:
-    bottom['gifts/' + n] = [0.5, 0.0]
+consent.write_all()
+grownups.write_all()
+gifts.write_all()
 bottom['elevator/shaft'] = [0.5, 0.0]
 manifest = {k: {'pivot': v} for k, v in sorted(bottom.items())}
 # the outer frame is drawn at 50 px per unit; its pivot is world (0, 0): floor 0's bottom edge, centred

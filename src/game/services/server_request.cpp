@@ -21,6 +21,43 @@ std::vector<uint8_t> AsciiBytes(std::string_view text) {
     return bytes;
 }
 
+std::string Utf8Text(std::span<const uint8_t> bytes) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const uint8_t b = bytes[i];
+        size_t len = 0;
+        uint32_t cp = 0, min = 0;
+        if (b < 0x80) {
+            text += char(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0)
+            len = 2, cp = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            len = 3, cp = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            len = 4, cp = b & 0x07, min = 0x10000;
+        bool ok = len != 0 && i + len <= bytes.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            ok = (bytes[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (ok) {
+            text.append(reinterpret_cast<const char*>(bytes.data() + i), len);
+            i += len;
+        } else {
+            text += kReplacement;
+            ++i;
+        }
+    }
+    return text;
+}
+
 // ---- ServerRequest --------------------------------------------------------------------------------
 
 bool ServerRequest::HandleError() {
@@ -57,6 +94,8 @@ engine::HttpRequest ServerRequest::Send(engine::HttpRequestDef def) {
             ToString().c_str());
         std::abort();
     }
+    def.timeoutSeconds = TimeoutSeconds;
+    def.maxResponseBytes = MaxResponseBytes;
     return engine::HttpModule::Of(*world).Send(std::move(def), m_Sender);
 }
 

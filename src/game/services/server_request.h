@@ -44,9 +44,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Each byte above 127 becomes '?', as the services' texts are plain ASCII.
+/// Each byte above 127 becomes '?'.
 std::string AsciiText(std::span<const uint8_t> bytes);
 std::vector<uint8_t> AsciiBytes(std::string_view text);
+/// The bytes as UTF-8 text: every well-formed sequence kept, each byte that does not start or continue
+/// one (overlong forms, surrogates and code points past U+10FFFF included) replaced by U+FFFD.
+std::string Utf8Text(std::span<const uint8_t> bytes);
 
 class ServerRequest {
 public:
@@ -61,6 +64,10 @@ public:
     int32_t Tries = ServerRequestConstant::DefaultTries;
     /// Seconds of game time before a retry.
     int32_t RetryWait = ServerRequestConstant::defaultRetryWait;
+    /// Whole-transfer limit of one attempt, real seconds.
+    float TimeoutSeconds = 60;
+    /// A larger answer fails as a transport error (and is retried like one).
+    size_t MaxResponseBytes = size_t(32) << 20;
 
     /// The answer came with an error text: true takes it as data all the same.
     virtual bool HandleError();
@@ -78,8 +85,8 @@ public:
     const std::optional<std::vector<uint8_t>>& GetData() const { return Data; }
 
 protected:
-    /// Sends `def` for the runner that is running this request, which owns the transfer. Only from Run;
-    /// anywhere else it aborts.
+    /// Sends `def` (with this request's TimeoutSeconds and MaxResponseBytes) for the runner that is running
+    /// this request, which owns the transfer. Only from Run; anywhere else it aborts.
     engine::HttpRequest Send(engine::HttpRequestDef def);
 
 private:
@@ -122,9 +129,9 @@ void SaveJsonCache(const std::string& key, const std::string& text);
 void DropJsonCache(const std::string& key, const std::string& why);
 } // namespace detail
 
-/// A JSON document fetched by form POST (one field "text" = the initial JSON) and parsed into T. A good
-/// answer is kept in the settings store per payload type and version; while that entry exists, Run
-/// serves it without the network.
+/// A JSON document fetched by form POST (one field "text" = the initial JSON), read as UTF-8 and parsed
+/// into T. A good answer is kept in the settings store per payload type and version; while that entry exists,
+/// Run serves it without the network.
 template <JsonPayload T> class JsonRequest : public ServerRequest {
 public:
     JsonRequest(std::string url, std::string iniJson, std::string version)
@@ -144,7 +151,7 @@ public:
         const std::string cached = engine::SettingsStore::Instance().GetString(key);
         if (!cached.empty()) {
             engine::Log("USE CACHE " + engine::AnswerForLog(cached));
-            Data = AsciiBytes(cached);
+            Data = std::vector<uint8_t>(cached.begin(), cached.end());
             State = ServerRequestState::Completed;
             try {
                 Completed();
@@ -160,7 +167,7 @@ public:
     }
 
     void Completed() override {
-        std::string text = AsciiText(Data ? std::span<const uint8_t>(*Data) : std::span<const uint8_t>());
+        std::string text = Utf8Text(Data ? std::span<const uint8_t>(*Data) : std::span<const uint8_t>());
         m_T = ReadJson<T>(text);
         m_Json = text;
         SaveCache(text);

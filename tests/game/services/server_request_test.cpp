@@ -103,14 +103,14 @@ TEST_F(RequestTest, AFreshJsonRequestPostsTheAppTextReadsFieldsByNameAndCachesTh
     EXPECT_EQ(StoredOnDisk("Json_ToyBox_3"), doc) << "the store is written at once";
 }
 
-TEST_F(RequestTest, ACachedJsonRequestNeverTouchesTheNetworkAndComesBackAsAscii) {
+TEST_F(RequestTest, ACachedJsonRequestNeverTouchesTheNetworkAndComesBackAsStored) {
     struct Case {
         std::string cached;
         std::string owner; // as read back
     };
     const std::vector<Case> cases = {
         {R"({"Owner":"Leo","Count":2})", "Leo"},
-        {R"({"Owner":"Zoë 日本","Count":2})", "Zo?? ??????"}, // one '?' per byte beyond ASCII
+        {R"({"Owner":"Zoë 日本","Count":2})", "Zoë 日本"}, // letters of any script stay
     };
     int version = 0;
     for (const Case& c : cases) {
@@ -129,11 +129,11 @@ TEST_F(RequestTest, ACachedJsonRequestNeverTouchesTheNetworkAndComesBackAsAscii)
         ASSERT_NE(req->GetObject(), nullptr);
         EXPECT_EQ(req->GetObject()->Owner, c.owner);
         EXPECT_EQ(req->GetObject()->Count, 2);
-        const std::string ascii = R"({"Owner":")" + c.owner + R"(","Count":2})";
-        EXPECT_EQ(req->GetJson(), ascii);
-        EXPECT_EQ(AsciiText(*req->GetData()), ascii);
+        const std::string read = R"({"Owner":")" + c.owner + R"(","Count":2})";
+        EXPECT_EQ(req->GetJson(), read);
+        EXPECT_EQ(std::string(req->GetData()->begin(), req->GetData()->end()), read);
         EXPECT_EQ(CountLines("SAVE CACHE " + key), 1) << "stored again as read";
-        EXPECT_EQ(StoredOnDisk(key), ascii);
+        EXPECT_EQ(StoredOnDisk(key), read);
 
         Idle(1);
         EXPECT_TRUE(m_Runner->successes.empty()) << "the runner is not involved";
@@ -163,14 +163,39 @@ TEST_F(RequestTest, LogLinesCarryNoQueryAndNoWholeAnswer) {
         EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << line.text;
 }
 
-TEST_F(RequestTest, AnswerBytesBeyondAsciiReadAsQuestionMarks) {
+TEST_F(RequestTest, AnswersReadAsUtf8AndBytesThatAreNotUtf8BecomeTheReplacementCharacter) {
     m_Server.Script("/box", {{200, "{\"Owner\":\"K\xc3\xb6nig\xff\"}"}});
     auto req = std::make_shared<JsonRequest<ToyBox>>(m_Server.Url("/box"), kAppInfo, "1");
     m_Runner->Request(req);
     ASSERT_TRUE(Finish(*req));
     ASSERT_EQ(req->State, ServerRequestState::Completed);
-    EXPECT_EQ(req->GetObject()->Owner, "K??nig?");
-    EXPECT_EQ(req->GetJson(), R"({"Owner":"K??nig?"})");
+    EXPECT_EQ(req->GetObject()->Owner, "K\u00f6nig\ufffd");
+    EXPECT_EQ(req->GetJson(), "{\"Owner\":\"K\u00f6nig\ufffd\"}");
+    EXPECT_EQ(StoredOnDisk("Json_ToyBox_1"), req->GetJson()) << "the store keeps only valid text";
+}
+
+TEST(Utf8Text, KeepsWellFormedTextAndReplacesEachBadByte) {
+    struct Case {
+        const char* name;
+        std::string bytes, text;
+    };
+    const Case cases[] = {
+        {"plain", "Leo", "Leo"},
+        {"two, three and four bytes", "\xc3\xb6\xe6\x97\xa5\xf0\x9f\x8e\x81", "\u00f6\u65e5\U0001F381"},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         "a\ufffd"
+         "b"},
+        {"a sequence cut short", "a\xe6\x97", "a\ufffd\ufffd"},
+        {"an overlong slash", "\xc0\xaf", "\ufffd\ufffd"},
+        {"a surrogate", "\xed\xa0\x80", "\ufffd\ufffd\ufffd"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\ufffd\ufffd\ufffd\ufffd"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8Text(std::span(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size())),
+                  c.text)
+            << c.name;
 }
 
 TEST_F(RequestTest, AStoredAnswerThatNoLongerReadsIsDroppedAndFetchedAgain) {
