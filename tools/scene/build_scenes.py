@@ -43,6 +43,7 @@ with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
 # The floor pictures' own tables (where the wall shelves are drawn), so the ground follows the art.
 sys.path.insert(0, os.path.join(ART, '_make'))
 import house as house_art  # noqa: E402
+import strip_scene  # noqa: E402  (this folder: the family and the selection strip)
 
 
 def svg_size(name):
@@ -759,7 +760,7 @@ def floor_root(f):
         floor_ground(f),
         door_pockets(f),
         obj('Props', children=props),
-    ] + extra, position=(0, floor_y(f), 0))
+    ] + extra + strip_scene.house_dolls(THIS, f), position=(0, floor_y(f), 0))
 
 
 def elevator():
@@ -814,11 +815,7 @@ def house_gui():
            [image('gui/button_home'), comp('Button'), comp('EventTrigger'), scale_tween(0.1)]),
         floor_button('Up', 216, 'gui/button_up'),
         floor_button('Down', 94, 'gui/button_down'),
-        ui('Selection', rect(BOTTOM_LEFT, (80, 80), (96, 96)), [], [
-            ui('Button', stretch(), [image('gui/button_round'), comp('EventTrigger'), scale_tween(0.1)], [
-                ui('Icon', stretch(18), [image('props/teddy', raycast=False, m_PreserveAspect=True)]),
-            ]),
-        ]),
+        strip_scene.selection_gui(THIS),
     ])
 
 
@@ -840,7 +837,8 @@ LATER_SERVICES = [('m_Clothes', 'ClothesManager'), ('m_Gravity', 'GravityManager
 
 def services():
     sounds = sound_names()
-    later = [obj(t, [comp(t)]) for _, t in LATER_SERVICES if t in REGISTERED]
+    later = [strip_scene.panel(THIS) if t == 'CharSelectionRefactor' else obj(t, [comp(t)])
+             for _, t in LATER_SERVICES if t in REGISTERED]
     return later + [
         obj('Zorder', [comp('Zorder')]),
         obj('CameraControll', [comp('CameraControll',
@@ -1517,6 +1515,7 @@ def screenshot_script():
     steps += [until('House', HOUSE_SHOWN, True, 3), {'wait': 1.0}, {'screenshot': shots + 'floor0_left.png'}]
     steps += tap(house_point('Home'))
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
+    steps += strip_scene.screenshot_steps(THIS, shots)
     steps += [{'screenshot': shots + 'menu_reload.png'}]
     return {'steps': steps}
 
@@ -1532,6 +1531,9 @@ def write(rel, doc):
     print('wrote', rel)
 
 
+THIS = sys.modules[__name__]
+
+
 def main():
     missing = [t for _, t in LATER_SERVICES if t not in REGISTERED]
     if missing:
@@ -1543,7 +1545,7 @@ def main():
     for name, fn in (('menu_tour', scenario_tour), ('menu_back', scenario_back), ('menu_floors', scenario_floors),
                      ('house_elevator', scenario_house), ('house_props', scenario_props),
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
-                     ('house_places', scenario_places)):
+                     ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
     write('tools/scene/screenshots.json', screenshot_script())
 

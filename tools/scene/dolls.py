@@ -195,7 +195,7 @@ def prefab(doll, shared, pics):
         animator('doll/body'),
         # the touch target: the whole doll
         {'type': 'BoxCollider2D', 'm_Size': [r5(width * 0.8 / U), r5(height / U)], 'm_Offset': px(0, height / 2)[:2]},
-    ], [
+    ] + character(width), [
         obj('Body0', [renderer(pics['Body0'], SORT['Body0'])], position=px(0, hip_y)),
         body1,
         obj('BodyTrigger', [trigger_box(sw + 2 * belly, th + lt * 0.5)], position=px(0, hip_y + th / 2)),
@@ -203,6 +203,13 @@ def prefab(doll, shared, pics):
         obj('Feet', [trigger_box(hipw + lt + 8, 26)], position=px(0, b['ankle'])),
     ], scale=[HOUSE_SCALE, HOUSE_SCALE, 1])
     return root
+
+
+def character(width):
+    """What makes the rig a doll that can be dragged: its feet (the origin) are its bottom, in world
+    units at the house scale, and the character itself."""
+    return [{'type': 'ObjectBottom', 'm_Center': [0, 0, 0], 'm_Width': r5(width * 0.5 / 100.0)},
+            {'type': 'Character'}]
 
 
 LOGOS = ['star', 'heart', 'flower']

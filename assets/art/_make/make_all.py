@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls
+import furniture, props, house, others, dolls, strip
 
 furniture.write_all()
 props.write_all()
@@ -11,6 +11,7 @@ others.elevator(); others.gui(); others.gate(); others.rate()
 others.car('car_red', lib.RED, 'heart'); others.car('car_blue', lib.BLUE, 'rack'); others.car('car_yellow', lib.YELLOW, 'stripe')
 others.wheel(); others.play_button(); others.grownups(); others.moreapps(); others.back_arrows(); others.level_entry(); others.badge(); others.logo()
 others.title_background(); others.sky(); others.exterior()
+strip.write_all()
 
 bottom = {}
 for n in range(4):

@@ -119,7 +119,14 @@ void CharSelectionRefactor::Start() {
     }
     DropDestroyed();
     for (size_t i = 0; i < m_CharactersInGUI.size(); ++i) {
-        engine::SceneObject* o = m_CharactersInGUI[i]->Owner();
+        Character* c = m_CharactersInGUI[i].Get();
+        // A doll that starts in the strip waits there as one taken in: no fall, no depth ordering.
+        c->m_InGUI = true;
+        c->m_CanOrderWhileDragging = false;
+        c->EnableGravity(false);
+        c->EnableOrder(false);
+        engine::SceneObject* o = c->Owner();
+        if (engine::SceneObject* rig = m_Parent.Get(); rig && o->Parent() != rig) o->SetParent(rig);
         o->SetLocalPosition(SlotPosition(i));
         o->SetLocalScale(glm::vec3(kStripScale));
     }
