@@ -84,6 +84,10 @@ def animator(controller):
     return {'type': 'Animator', 'm_Controller': controller}
 
 
+# The zones the character looks up at its start (both hands, the body); they stay where the rig puts them.
+ZONE = {'type': 'CharacterTrigger', 'm_CanOrder': False}
+
+
 def trigger_box(w, h, offset=(0, 0)):
     return {'type': 'BoxCollider2D', 'm_IsTrigger': True, 'm_Size': [r5(w / U), r5(h / U)],
             'm_Offset': [r5(offset[0] / U), r5(offset[1] / U)]}
@@ -103,7 +107,7 @@ def arm(doll, pics, side):
     sgn = -1 if near else 1   # the right arm hangs on the viewer's left
     hand_r = at * 0.62
     hand = obj('Hand', [renderer(pics['hand'], SORT[pre + 'hand'], flip=not near)], position=[0, 0, 0])
-    wrist = obj(side + 'Arm3 1', [trigger_circle(hand_r * 1.7, (0, -hand_r))], [hand], position=px(0, -al))
+    wrist = obj(side + 'Arm3 1', [trigger_circle(hand_r * 1.7, (0, -hand_r)), ZONE], [hand], position=px(0, -al))
     elbow = obj(side + 'Arm2 1', [renderer(pics['arm2'], SORT[pre + 'arm2'])],
                 [slot(side + 'Sprite2', pics['sleeve2'], SORT[pre + 'sleeve2']), wrist],
                 position=px(0, -au), rotation=-sgn * doll_family.FOREARM_BEND_DEG)
@@ -195,21 +199,14 @@ def prefab(doll, shared, pics):
         animator('doll/body'),
         # the touch target: the whole doll
         {'type': 'BoxCollider2D', 'm_Size': [r5(width * 0.8 / U), r5(height / U)], 'm_Offset': px(0, height / 2)[:2]},
-    ] + character(width), [
+    ], [
         obj('Body0', [renderer(pics['Body0'], SORT['Body0'])], position=px(0, hip_y)),
         body1,
-        obj('BodyTrigger', [trigger_box(sw + 2 * belly, th + lt * 0.5)], position=px(0, hip_y + th / 2)),
+        obj('BodyTrigger', [trigger_box(sw + 2 * belly, th + lt * 0.5), ZONE], position=px(0, hip_y + th / 2)),
         obj('Skirt', [renderer(pics['Skirt'], SORT['Skirt'])], position=px(0, hip_y), active=pics['Skirt'] is not None),
         obj('Feet', [trigger_box(hipw + lt + 8, 26)], position=px(0, b['ankle'])),
     ], scale=[HOUSE_SCALE, HOUSE_SCALE, 1])
     return root
-
-
-def character(width):
-    """What makes the rig a doll that can be dragged: its feet (the origin) are its bottom, in world
-    units at the house scale, and the character itself."""
-    return [{'type': 'ObjectBottom', 'm_Center': [0, 0, 0], 'm_Width': r5(width * 0.5 / 100.0)},
-            {'type': 'Character'}]
 
 
 LOGOS = ['star', 'heart', 'flower']

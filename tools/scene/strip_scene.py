@@ -8,6 +8,8 @@ in the bottom band of the screen (the lowest 30 %); closed, it looks above the s
 slides in from below while it opens.
 """
 import functools
+import json
+import os
 
 HOUSE_DOLLS = [   # (floor, name, x): on the floor boards, clear of the props and of the GUI's corner buttons
     (0, 'Otto', -6.3), (1, 'Rosa', 5.6), (2, 'Kofi', -6.2), (3, 'Mei', -4.1)]
@@ -26,8 +28,22 @@ SHELF_LEFT, SHELF_FEET = -7.0, 1.84   # the picture's left edge (strip x) and it
 
 BUTTON_POS = (94.5, 87.5)   # the teddy button, bottom left (canvas units)
 BUTTON_OPENED_Y = 459.5
-BUTTON_SIZE = 104
+BUTTON_SIZE = 86              # clear of the props that start near the corner (at 4:3 too)
 TIP_POS, TIP_NUDGE, TIP_SIZE, TIP_SCALE = (44, 86), 14, (45, 55), 2.0
+
+
+def doll_components(b, name):
+    """What the play scene adds to a doll's prefab to make it one the player drags: its feet (the
+    origin) are its bottom, and the character. Nothing when the prefab carries its character already."""
+    with open(os.path.join(b.ROOT, 'assets', 'prefabs', 'Doll_%s.json' % name), encoding='utf-8') as f:
+        prefab = json.load(f)
+    kinds = [c['type'] for c in prefab.get('components', [])]
+    if 'Character' in kinds:
+        return []
+    touch = next(c for c in prefab['components'] if c['type'] == 'BoxCollider2D')
+    width = touch['m_Size'][0] * prefab['scale'][0] * 0.6
+    comps = [] if 'ObjectBottom' in kinds else [b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(width, 3))]
+    return comps + [b.comp('Character')]
 
 
 def slot(i):
@@ -36,7 +52,7 @@ def slot(i):
 
 def house_dolls(b, f):
     """The dolls standing on floor f's boards (floor-local)."""
-    return [{'prefab': 'Doll_' + name, 'name': name, 'position': [x, b.BOARDS, 0]}
+    return [{'prefab': 'Doll_' + name, 'name': name, 'position': [x, b.BOARDS, 0], 'components': doll_components(b, name)}
             for floor, name, x in HOUSE_DOLLS if floor == f]
 
 
@@ -44,8 +60,16 @@ def panel(b):
     """The strip: the panel component with Rig, its camera, the shelf and the waiting dolls."""
     waiting = {'Character': {'m_InGUI': True, 'm_UseGravity': False, 'm_CanOrder': False,
                              'm_CanOrderWhileDragging': False}}
-    dolls = [{'prefab': 'Doll_' + name, 'name': name, 'position': list(slot(i)), 'scale': STRIP_SCALE,
-              'overrides': {'': waiting}} for i, name in enumerate(STRIP_DOLLS)]
+    dolls = []
+    for i, name in enumerate(STRIP_DOLLS):
+        comps = doll_components(b, name)
+        doll = {'prefab': 'Doll_' + name, 'name': name, 'position': list(slot(i)), 'scale': STRIP_SCALE}
+        if comps:   # the character is added here: it starts as one waiting in the strip
+            comps[-1].update(waiting['Character'])
+            doll['components'] = comps
+        else:
+            doll['overrides'] = {'': waiting}
+        dolls.append(doll)
     camera = b.obj('Camera', [
         b.comp('Camera', m_OrthographicSize=b.CAMERA_SIZE, m_ClearFlags=1, m_Depth=1, m_NearClipPlane=-50.0),
         b.comp('TweenPositionY_NoOrder', enabled=False, duration=CAMERA_SLIDE, method=2),
@@ -184,7 +208,7 @@ def screenshot_steps(b, shots):
     steps += [b.until('House', b.HOUSE_SHOWN, True, 3), {'wait': 1.0}]
     steps += open_strip(b) + [{'wait': 0.5}, {'screenshot': shots + 'strip_open.png'}]
     cam_y = b.camera_height(1) - 2
-    for i, x in ((0, 2.0), (0, 7.4)):
+    for i, x in ((0, 2.4), (0, 4.2)):
         steps += [{'drag': {'from': {'at': strip_screen(b, i)},
                             'to': {'at': b.world_to_screen(x, b.floor_y(1) + b.BOARDS + 1.4, 6, cam_y)}},
                    'seconds': 0.8}, {'wait': 1.2}]

@@ -224,7 +224,9 @@ void CharSelectionRefactor::TweenMainCamera(bool opened) {
     tween->style = engine::TweenStyle::Once;
     tween->duration = kMainCameraSeconds;
     tween->delay = 0;
-    tween->from = opened ? high : low;
+    // From where the view is: a second press before the first slide ended (or a strip closed by a
+    // floor switch) turns the view round instead of making it jump.
+    tween->from = p;
     tween->to = opened ? low : high;
     tween->SetDirection(engine::TweenDirection::Forward);
     tween->ResetToBeginning();
