@@ -11,14 +11,17 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/deployment.h"
 #include "engine/platform/headless.h"
+#include "engine/platform/host_services.h"
 #include "engine/platform/scenario.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/url_opener.h"
@@ -195,6 +198,27 @@ int RunHeadless(const Options& o) {
     }
     AudioModule::Of(w); // the null device keeps every clock
 
+    // A script may name its start scene and settings; the command line's own say wins.
+    json script;
+    ScenarioStart start;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (in && ReadJson(text.str(), script, error)) {
+            if (auto err = ReadScenarioStart(script, start)) {
+                std::fprintf(stderr, "kivo: script %s: %s\n", o.script.c_str(), err->c_str());
+                return 1;
+            }
+            if (auto err = SeedSettings(start.settings, "script " + o.script + " \"settings\"")) {
+                std::fprintf(stderr, "kivo: %s\n", err->c_str());
+                return 1;
+            }
+        } // an unreadable script is reported by the runner, naming the file
+    }
+    const std::string sceneName = o.scene.empty() ? start.scene : o.scene;
+
     std::unique_ptr<GfxDevice> gfx;
     RenderModule& render = RenderModule::Of(w);
     render.SetPresentEachFrame(false);
@@ -206,8 +230,16 @@ int RunHeadless(const Options& o) {
         return gfx.get();
     };
 
-    if (!LoadStartScene(w, o.scene)) {
-        std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n", o.scene.c_str());
+    if (!o.settings.empty() && !start.settings.empty()) {
+        // Seeded again after the script's, so the command line's values win.
+        if (auto err = SeedSettingsFile(o.settings)) {
+            std::fprintf(stderr, "kivo: %s\n", err->c_str());
+            return 1;
+        }
+    }
+    if (!LoadStartScene(w, sceneName)) {
+        std::fprintf(stderr, "kivo: scene \"%s\" could not be loaded (see the log above)\n",
+                     sceneName.c_str());
         return 1;
     }
     rt.StepFrame();
@@ -240,6 +272,8 @@ int RunHeadless(const Options& o) {
         }
     }
     if (status == 0) runner.RunFrames(o.frames);
+    // Leaving on the game's own request (Disagree on the consent screen) ends with its code.
+    if (status == 0 && QuitRequested()) status = *QuitRequested();
 
     if (!o.dumpState.empty()) {
         std::ofstream out(o.dumpState);
@@ -318,6 +352,10 @@ int RunWindowed(const Options& o) {
             float dt = (float)((now - last) / freq);
             last = now;
             w.Step(dt);
+            if (auto quit = QuitRequested()) {
+                running = false;
+                status = *quit;
+            }
             // Start-up milestones, for the speed notes: the first drawn frame and the house scene's.
             if (!loggedFirstFrame) {
                 loggedFirstFrame = true;

@@ -438,6 +438,65 @@ TEST_F(ScenarioTest, ExpectLogRefusesBadChecks) {
 
 // ---- sounds, settings ------------------------------------------------------------------------------
 
+namespace {
+struct SoundCase {
+    const char* name;
+    const char* check;
+    bool passes;
+};
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ScenarioSound : public ScenarioTest, public ::testing::WithParamInterface<SoundCase> {};
+
+// Started: Voice_Lina_Smile1, Voice_Lina_Smile2, Voice_Rosa_Laugh1.
+const SoundCase kSoundCases[] = {
+    {"EitherTake", R"({"clip": "Voice_Lina_Smile"})", true},
+    {"BothTakes", R"({"clip": "Voice_Lina_", "count": 2})", true},
+    {"NeverStarted", R"({"clip": "Voice_Bo_Smile"})", false},
+    {"AnotherDollSilent", R"({"clip": "Voice_Mei_", "count": 0})", true},
+    {"AnotherDollHeard", R"({"clip": "Voice_Rosa_", "count": 0})", false},
+    {"AtMostExceeded", R"({"clip": "Voice_", "atMost": 2})", false},
+    {"Range", R"({"clip": "Voice_", "atLeast": 2, "atMost": 3})", true},
+};
+INSTANTIATE_TEST_SUITE_P(Checks, ScenarioSound, ::testing::ValuesIn(kSoundCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+} // namespace
+
+TEST_P(ScenarioSound, CountsStartedClipsByName) {
+    AudioModule::Of(W()).ClearStarted();
+    for (const char* clip : {"Voice_Lina_Smile1", "Voice_Lina_Smile2", "Voice_Rosa_Laugh1"}) {
+        auto* src = W().CreateObject(clip)->AddComponent<AudioSource>();
+        src->SetClip(AudioClip::Silent(clip, 0.5f));
+        src->Play();
+    }
+    Frames(1);
+    ScenarioRunner runner(R(), Host());
+    json script = json::array();
+    script.push_back({{"expectSound", json::parse(GetParam().check)}});
+    auto r = runner.Run(script);
+    EXPECT_EQ(r.ok, GetParam().passes) << r.error;
+    if (!r.ok) {
+        EXPECT_NE(r.error.find("step 1 (expectSound): the started sounds have"), std::string::npos)
+            << r.error;
+        EXPECT_NE(r.error.find("Voice_Rosa_Laugh1)"), std::string::npos) << "names what played: " << r.error;
+    }
+}
+
+TEST_F(ScenarioTest, ExpectSoundRefusesBadChecks) {
+    for (const char* check :
+         {R"({"clip": ""})", R"({"clip": 3})", R"({"count": 1})",
+          R"({"clip": "a", "count": 1, "atLeast": 1})", R"({"clip": "a", "volume": 1})"}) {
+        ScenarioRunner runner(R(), Host());
+        json script = json::array();
+        script.push_back({{"expectSound", json::parse(check)}});
+        auto r = runner.Run(script);
+        EXPECT_FALSE(r.ok) << check;
+        EXPECT_EQ(r.error.find("the started sounds have"), std::string::npos)
+            << check << " is refused, not counted: " << r.error;
+    }
+}
+
 TEST_F(ScenarioTest, TheDumpListsSourcesPlayingNow) {
     auto* radio = W().CreateObject("Radio")->AddComponent<AudioSource>();
     radio->SetClip(AudioClip::Silent("hum", 2.0f));

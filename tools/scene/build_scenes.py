@@ -43,7 +43,15 @@ with open(os.path.join(ART, 'sprites.json'), encoding='utf-8') as f:
 # The floor pictures' own tables (where the wall shelves are drawn), so the ground follows the art.
 sys.path.insert(0, os.path.join(ART, '_make'))
 import house as house_art  # noqa: E402
-import strip_scene  # noqa: E402  (this folder: the family and the selection strip)
+import voices  # noqa: E402  (the dolls' voices in the house; tools/scene/voices.py)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import consent  # noqa: E402  (the consent screen and its policy panel)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import grownups  # noqa: E402
+import seasonal  # noqa: E402
+import strip_scene  # noqa: E402  (the family and the selection strip)
 
 
 def svg_size(name):
@@ -205,17 +213,7 @@ def title_logo(size, pos, name='Logo'):
     return ui(name, rect(pos=pos, size=(size, size * h / w)), [image('title/logo', raycast=False)])
 
 
-# ---------------------------------------------------------------- Consent and Loader
-
-def consent_scene():
-    return {'objects': [
-        plain_camera('Consent Camera', '#f7e6c4'),
-        fader(),
-        obj('Consent', [comp('ConsentPassThrough', m_Delay=0.0), comp('Canvas')], [
-            title_logo(420, (0, 10)),
-        ]),
-    ]}
-
+# ---------------------------------------------------------------- Loader (the consent screen: consent.py)
 
 def loader_scene():
     bar_w, bar_h = 520, 34
@@ -334,7 +332,7 @@ def menu():
         corner_button('MoreApps', BOTTOM_RIGHT, (-70, 70), 'title/button_moreapps',
                       [comp('EventTrigger'), scale_tween()], size=50, scale=[2, 2, 1]),
         corner_button('GrownUps', TOP_LEFT, (250, -100), 'title/button_grownups',
-                      [comp('EventTrigger'), scale_tween(), slide()]),
+                      [comp('Button'), comp('EventTrigger'), scale_tween(), slide()]),
         corner_button('Back', TOP_LEFT, (100, 100), 'title/button_back',
                       [comp('Button'), comp('EventTrigger'), scale_tween(), slide()], active=False),
         corner_button('Reload', TOP_RIGHT, (-98, 100), 'gui/button_reload',
@@ -674,7 +672,8 @@ def prop(name, sprite_name, kind, x, y, poses=(), soft=False):
 
 
 def floor_props(f):
-    return [prop(name, sprite_name, kind, x, rest_height(f, where), PROP_POSES.get((f, name), ()),
+    return [prop(name, sprite_name, kind, x, rest_height(f, where),
+                 list(PROP_POSES.get((f, name), ())) + voices.prop_emotions(THIS, f, name),
                  soft=where is not FLOOR and FURNITURE[f][where[0]][0] in SOFT_TOPS and where[1] == 0)
             for name, sprite_name, kind, x, where in PROPS[f]]
 
@@ -760,7 +759,7 @@ def floor_root(f):
         floor_ground(f),
         door_pockets(f),
         obj('Props', children=props),
-    ] + extra + strip_scene.house_dolls(THIS, f), position=(0, floor_y(f), 0))
+    ] + extra + voices.house_dolls(THIS, f) + strip_scene.house_dolls(THIS, f), position=(0, floor_y(f), 0))
 
 
 def elevator():
@@ -816,7 +815,7 @@ def house_gui():
         floor_button('Up', 216, 'gui/button_up'),
         floor_button('Down', 94, 'gui/button_down'),
         strip_scene.selection_gui(THIS),
-    ])
+    ] + ([seasonal.gift_button(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else []))
 
 
 def registered_components():
@@ -830,6 +829,7 @@ def registered_components():
 
 
 REGISTERED = registered_components()
+THIS = sys.modules[__name__]   # handed to the modules that build parts of the scene from this layout
 # App fields whose components are written later: filled in once the component exists.
 LATER_SERVICES = [('m_Clothes', 'ClothesManager'), ('m_Gravity', 'GravityManager'),
                   ('m_CharSelectionR', 'CharSelectionRefactor'), ('m_Reposition', 'CharRepositioning')]
@@ -861,7 +861,7 @@ def services():
             {'prefab': 'Particle_ClothesWear', 'active': False},
             {'prefab': 'Particle_GiftOpen', 'active': False},
         ]),
-    ]
+    ] + ([seasonal.event(sys.modules[__name__])] if 'XmasEvent' in REGISTERED else [])
 
 
 def house():
@@ -994,6 +994,8 @@ def game_scene():
         roots.append(parental_gate())
     if 'RateAndReview' in REGISTERED:
         roots.append(rate_and_review())
+    if 'GrownUps' in REGISTERED:
+        roots.append(grownups.page(sys.modules[__name__]))
     return {'objects': roots + [debug_overlay()]}
 
 
@@ -1517,6 +1519,7 @@ def screenshot_script():
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     steps += strip_scene.screenshot_steps(THIS, shots)
     steps += [{'screenshot': shots + 'menu_reload.png'}]
+    steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     return {'steps': steps}
 
 
@@ -1531,14 +1534,13 @@ def write(rel, doc):
     print('wrote', rel)
 
 
-THIS = sys.modules[__name__]
-
-
 def main():
     missing = [t for _, t in LATER_SERVICES if t not in REGISTERED]
     if missing:
         print('not in the house yet (no such component): ' + ', '.join(missing))
-    write('assets/scenes/Consent.json', consent_scene())
+    here = sys.modules[__name__]
+    write('assets/scenes/Consent.json', consent.consent_scene(here))
+    write('assets/prefabs/PrivacyPanel.json', consent.privacy_panel(here))
     write('assets/scenes/Loader.json', loader_scene())
     write('assets/scenes/Game.json', game_scene())
     header = 'Generated by tools/scene/build_scenes.py from the scene layout; screen %dx%d.' % (SCREEN_W, SCREEN_H)
@@ -1547,6 +1549,18 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
+    for name, fn in voices.SCENARIOS:
+        write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
+    for name, script in consent.scenarios(here):
+        write('tests/scenarios/%s.json' % name, script)
+    me = sys.modules[__name__]
+    write('tests/scenarios/grownups_page.json',
+          {'about': header + ' ' + grownups.scenario_page.__doc__.strip(), 'steps': grownups.scenario_page(me)})
+    write('tests/data/scripts/grownups_subscribe.json',
+          {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
+    write('tests/data/scripts/xmas_january.json',
+          {'about': header + ' ' + seasonal.scenario_january.__doc__.strip(), 'steps': seasonal.scenario_january(me)})
+    grownups.write_texts(ROOT)
     write('tools/scene/screenshots.json', screenshot_script())
 
 

@@ -24,6 +24,9 @@ import dolls as doll_art  # noqa: E402
 import doll_faces  # noqa: E402
 import doll_animation  # noqa: E402
 
+sys.path.insert(0, os.path.join(ROOT, 'assets', 'audio', '_make'))
+import voices_family  # noqa: E402
+
 U = 100.0 * HOUSE_SCALE   # art px per rig unit
 REST_LAYER = 14           # a character at rest
 
@@ -84,10 +87,6 @@ def animator(controller):
     return {'type': 'Animator', 'm_Controller': controller}
 
 
-# The zones the character looks up at its start (both hands, the body); they stay where the rig puts them.
-ZONE = {'type': 'CharacterTrigger', 'm_CanOrder': False}
-
-
 def trigger_box(w, h, offset=(0, 0)):
     return {'type': 'BoxCollider2D', 'm_IsTrigger': True, 'm_Size': [r5(w / U), r5(h / U)],
             'm_Offset': [r5(offset[0] / U), r5(offset[1] / U)]}
@@ -107,7 +106,7 @@ def arm(doll, pics, side):
     sgn = -1 if near else 1   # the right arm hangs on the viewer's left
     hand_r = at * 0.62
     hand = obj('Hand', [renderer(pics['hand'], SORT[pre + 'hand'], flip=not near)], position=[0, 0, 0])
-    wrist = obj(side + 'Arm3 1', [trigger_circle(hand_r * 1.7, (0, -hand_r)), ZONE], [hand], position=px(0, -al))
+    wrist = obj(side + 'Arm3 1', [trigger_circle(hand_r * 1.7, (0, -hand_r))], [hand], position=px(0, -al))
     elbow = obj(side + 'Arm2 1', [renderer(pics['arm2'], SORT[pre + 'arm2'])],
                 [slot(side + 'Sprite2', pics['sleeve2'], SORT[pre + 'sleeve2']), wrist],
                 position=px(0, -au), rotation=-sgn * doll_family.FOREARM_BEND_DEG)
@@ -202,7 +201,7 @@ def prefab(doll, shared, pics):
     ], [
         obj('Body0', [renderer(pics['Body0'], SORT['Body0'])], position=px(0, hip_y)),
         body1,
-        obj('BodyTrigger', [trigger_box(sw + 2 * belly, th + lt * 0.5), ZONE], position=px(0, hip_y + th / 2)),
+        obj('BodyTrigger', [trigger_box(sw + 2 * belly, th + lt * 0.5)], position=px(0, hip_y + th / 2)),
         obj('Skirt', [renderer(pics['Skirt'], SORT['Skirt'])], position=px(0, hip_y), active=pics['Skirt'] is not None),
         obj('Feet', [trigger_box(hipw + lt + 8, 26)], position=px(0, b['ankle'])),
     ], scale=[HOUSE_SCALE, HOUSE_SCALE, 1])
@@ -210,6 +209,62 @@ def prefab(doll, shared, pics):
 
 
 LOGOS = ['star', 'heart', 'flower']
+
+# What makes a prefab a doll to the game: the character on its root, its zones and its mouth.
+SPINE = 'Body1/Spine1/Spine2/Spine3/'
+HEAD = SPINE + 'Head 1'
+# The zone objects and the component each carries (the zones' own kinds replace these stand-ins).
+ZONES = {
+    SPINE + 'RightArm1 1/RightArm2 1/RightArm3 1': 'CharacterTrigger',
+    SPINE + 'LeftArm1 1/LeftArm2 1/LeftArm3 1': 'CharacterTrigger',
+    'BodyTrigger': 'CharacterTrigger',
+    'Feet': 'CharacterTrigger',
+    HEAD: 'HatTrigger',
+}
+GROUND_MASK = (1 << 8) | (1 << 9)   # the ground and the cushioned tops, as for every prop
+PICK_HAND, DROP_CLOTHES = 2, 6        # SoundType: picked up by hand, lands soft like cloth
+GROWN_UPS = {'grandad', 'grownup_round', 'grownup'}
+# Singing voices: the grown-ups sing the tune an octave down or as a soft doo-doo, the children bright.
+SINGING = {'Otto': 'Voice_Sing2', 'Kofi': 'Voice_Sing2', 'Rosa': 'Voice_Sing3', 'Mei': 'Voice_Sing3'}
+
+
+def find(root, path):
+    o = root
+    for name in path.split('/'):
+        o = next(c for c in o.get('children', []) if c['name'] == name)
+    return o
+
+
+def add_components(o, *components):
+    o.setdefault('components', []).extend(components)
+
+
+def character(doll, shared, i):
+    grown = doll['build'] in GROWN_UPS
+    return {'type': 'Character', 'm_PickSound': PICK_HAND, 'm_DropSound': DROP_CLOTHES, 'm_Mask': GROUND_MASK,
+            'm_MouthSprites': list(shared['mouths']),
+            'm_EmotionSound': [{'m_Sounds': names} for names in voices_family.VOICE_LISTS[doll['name']]],
+            'm_SingingVoice': SINGING.get(doll['name'], 'Voice_Sing1'),
+            'm_SinginAnimationIndex': i % 2, 'm_JumpinAnimationIndex': 0 if grown else 1}
+
+
+def zone(kind):
+    # a zone moves with its bone; it is never put in depth on its own
+    return {'type': kind, 'm_CanOrder': False}
+
+
+def doll_components(root, doll, shared, i):
+    """The game's components on a built rig: Character and its bottom on the root, the zones' stand-ins,
+    the mouth."""
+    b = build(doll)
+    hipw, foot = b['torso'][2], b['leg'][2]
+    feet = (hipw + foot) * HOUSE_SCALE / U   # world width of what stands on the ground
+    add_components(root, {'type': 'ObjectBottom', 'm_Center': [0, 0, 0], 'm_Width': r5(feet)},
+                   character(doll, shared, i))
+    for path, kind in ZONES.items():
+        add_components(find(root, path), zone(kind))
+    add_components(find(root, HEAD + '/Mouth'), {'type': 'CharacterMouth'})
+    return root
 
 
 def lineup(names):
@@ -235,9 +290,11 @@ def dump(path, data):
 
 
 def main():
+    voices_family.main()
     shared, pics = doll_art.pictures()
-    for d in FAMILY:
-        dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']), prefab(d, shared, pics[d['name']]))
+    for i, d in enumerate(FAMILY):
+        dump(os.path.join(ROOT, 'assets', 'prefabs', 'Doll_%s.json' % d['name']),
+             doll_components(prefab(d, shared, pics[d['name']]), d, shared, i))
     dump(os.path.join(ROOT, 'assets', 'scenes', 'DollLineup.json'), lineup([d['name'] for d in FAMILY]))
     doll_animation.write_all(ROOT, doll_family.ARM_OPEN_DEG, doll_family.FOREARM_BEND_DEG, shared['mouths'])
 

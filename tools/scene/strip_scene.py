@@ -11,9 +11,10 @@ import functools
 import json
 import os
 
-HOUSE_DOLLS = [   # (floor, name, x): on the floor boards, clear of the props and of the GUI's corner buttons
-    (0, 'Otto', -6.3), (1, 'Rosa', 5.6), (2, 'Kofi', -6.2), (3, 'Mei', -4.1)]
-STRIP_DOLLS = ['Lina', 'Sami', 'Ivy', 'Bo']
+# (floor, name, x): on the floor boards, clear of the props and of the GUI's corner buttons. Floor 1's
+# doll is Lina by the fireplace (voices.py), so the family has one on every floor.
+HOUSE_DOLLS = [(0, 'Otto', -6.3), (2, 'Kofi', -6.2), (3, 'Mei', -4.1)]
+STRIP_DOLLS = ['Rosa', 'Sami', 'Ivy', 'Bo']
 
 PANEL = 'House/App/CharSelectionRefactor'
 RIG_PATH = PANEL + '/Rig'
@@ -202,15 +203,15 @@ def scenario_auto_close(b):
 
 
 def screenshot_steps(b, shots):
-    """The open strip on floor 1 from the right, then the family in the house: two dolls pulled out
+    """The open strip on floor 1 from the left, then the family in the house: two dolls pulled out
     beside the one standing there."""
-    steps = b.tap(b.menu_point('Floor2a'))
+    steps = b.tap(b.menu_point('Floor2'))
     steps += [b.until('House', b.HOUSE_SHOWN, True, 3), {'wait': 1.0}]
     steps += open_strip(b) + [{'wait': 0.5}, {'screenshot': shots + 'strip_open.png'}]
     cam_y = b.camera_height(1) - 2
-    for i, x in ((0, 2.4), (0, 4.2)):
+    for i, x in ((0, -4.4), (0, -2.9)):
         steps += [{'drag': {'from': {'at': strip_screen(b, i)},
-                            'to': {'at': b.world_to_screen(x, b.floor_y(1) + b.BOARDS + 1.4, 6, cam_y)}},
+                            'to': {'at': b.world_to_screen(x, b.floor_y(1) + b.BOARDS + 1.4, -6, cam_y)}},
                    'seconds': 0.8}, {'wait': 1.2}]
     steps += b.tap(button_point(b, True), 'close the strip')
     steps += [{'wait': 1.5}, {'screenshot': shots + 'family.png'}]

@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, strip
+import furniture, props, house, others, dolls, consent, grownups, seasonal, strip
 
 furniture.write_all()
 props.write_all()
@@ -11,6 +11,9 @@ others.elevator(); others.gui(); others.gate(); others.rate()
 others.car('car_red', lib.RED, 'heart'); others.car('car_blue', lib.BLUE, 'rack'); others.car('car_yellow', lib.YELLOW, 'stripe')
 others.wheel(); others.play_button(); others.grownups(); others.moreapps(); others.back_arrows(); others.level_entry(); others.badge(); others.logo()
 others.title_background(); others.sky(); others.exterior()
+consent.write_all()
+grownups.write_all()
+seasonal.write_all()
 strip.write_all()
 
 bottom = {}
@@ -21,6 +24,8 @@ for n in furniture.F:
 for n in sorted(props.GROUND):
     bottom['props/' + n] = [0.5, 0.0]
 bottom['elevator/cabin'] = [0.5, 0.0]
+for n in seasonal.BOXES:
+    bottom['gifts/' + n] = [0.5, 0.0]
 bottom['elevator/shaft'] = [0.5, 0.0]
 manifest = {k: {'pivot': v} for k, v in sorted(bottom.items())}
 # the outer frame is drawn at 50 px per unit; its pivot is world (0, 0): floor 0's bottom edge, centred

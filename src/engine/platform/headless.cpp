@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/platform/host_services.h"
 #include "engine/platform/user_files.h"
 #include "engine/settings/settings_store.h"
 
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opts)) {
     LogCapture::SetEcho(m_Options.echoLog);
     LogCapture::Clear();
+    ClearQuitRequest(); // a quit asked for by an earlier run does not end this one
     if (m_Options.now) PinWallClock(*m_Options.now);
     if (m_Options.seed) SeedRandomStreams(*m_Options.seed);
     if (m_Options.dataFolder.empty()) {
@@ -40,6 +42,7 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opt
 
 HeadlessRuntime::~HeadlessRuntime() {
     m_World.reset();
+    ClearQuitRequest();
     if (m_Options.now) UnpinWallClock();
     if (m_Options.seed) UnseedRandomStreams();
     if (&CurrentUrlOpener() == &m_Links) SetUrlOpener(m_LinksBefore);

@@ -6,8 +6,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
+#include "engine/platform/host_services.h"
 #include "engine/scene/json_fields.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
@@ -36,6 +38,7 @@ const std::vector<StepKind>& StepKinds() {
         {"until", {"timeout"}},
         {"expect", {}},
         {"expectLog", {}},
+        {"expectSound", {}},
         {"set", {}},
         {"record", {}},
         {"screenshot", {}},
@@ -175,15 +178,31 @@ ScenarioRunner::ScenarioRunner(HeadlessRuntime& runtime, ScenarioHost host)
 
 ScenarioResult ScenarioRunner::RunFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, "script " + path + ": cannot be read", 0};
+    if (!in) return {false, "script " + path + ": cannot be read", 0, {}};
     std::stringstream text;
     text << in.rdbuf();
     json script;
     std::string error;
-    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + ": " + error, 0};
+    if (!ReadJson(text.str(), script, error)) return {false, "script " + path + ": " + error, 0, {}};
     ScenarioResult r = Run(script);
     if (!r.ok) r.error = "script " + path + ": " + r.error;
     return r;
+}
+
+std::optional<std::string> ReadScenarioStart(const json& script, ScenarioStart& out) {
+    out = ScenarioStart{};
+    if (!script.is_object()) return std::nullopt;
+    if (auto err = OnlyKeys(script, "the script", {"about", "steps", "scene", "settings", "expectExit"}))
+        return err;
+    if (script.contains("scene"))
+        if (auto err = String(script, "scene", out.scene)) return err;
+    if (script.contains("settings")) {
+        if (!script["settings"].is_object())
+            return "\"settings\" takes an object {\"key\": value}, got " +
+                   json_util::Quote(script["settings"]);
+        out.settings = script["settings"];
+    }
+    return std::nullopt;
 }
 
 ScenarioResult ScenarioRunner::Run(const json& script) {
@@ -191,9 +210,16 @@ ScenarioResult ScenarioRunner::Run(const json& script) {
     const json* steps = script.is_array() ? &script : nullptr;
     if (script.is_object() && script.contains("steps")) steps = &script["steps"];
     if (!steps || !steps->is_array())
-        return {false, "a script is a list of steps, or an object with \"steps\"", 0};
+        return {false, "a script is a list of steps, or an object with \"steps\"", 0, {}};
+    std::optional<long> expectExit;
+    if (script.is_object() && script.contains("expectExit")) {
+        long code = 0;
+        if (auto err = Whole(script, "expectExit", 0, 255, code)) return {false, *err, 0, {}};
+        expectExit = code;
+    }
     int i = 0;
     for (const json& step : *steps) {
+        if (QuitRequested()) break;
         ++i;
         std::string kind;
         Error err = Classify(step, kind);
@@ -206,17 +232,28 @@ ScenarioResult ScenarioRunner::Run(const json& script) {
             }
         }
         if (err) {
+            if (QuitRequested()) break; // the game left mid-step: what the step waited for is moot
             r.ok = false;
             r.error = "step " + std::to_string(i) + (kind.empty() ? "" : " (" + kind + ")") + ": " + *err;
             break;
         }
     }
     r.framesRun = m_Frames;
+    r.exitCode = QuitRequested();
+    if (r.ok && r.exitCode && !expectExit) {
+        r.ok = false;
+        r.error = "the game left with exit code " + std::to_string(*r.exitCode) + " after step " +
+                  std::to_string(i) + " (a script that expects it says \"expectExit\")";
+    } else if (r.ok && expectExit && r.exitCode != int(*expectExit)) {
+        r.ok = false;
+        r.error = "expected the game to leave with exit code " + std::to_string(*expectExit) +
+                  (r.exitCode ? ", it left with " + std::to_string(*r.exitCode) : ", it did not leave");
+    }
     return r;
 }
 
 void ScenarioRunner::RunFrames(long n) {
-    for (long k = 0; k < n; ++k) {
+    for (long k = 0; k < n && !QuitRequested(); ++k) {
         m_Runtime.StepFrame();
         ++m_Frames;
         Sample();
@@ -351,6 +388,8 @@ Error ScenarioRunner::RunStep(const std::string& kind, const json& step) {
         return RunCondition(step, kind == "until");
     } else if (kind == "expectLog") {
         return RunExpectLog(step);
+    } else if (kind == "expectSound") {
+        return RunExpectSound(step);
     } else if (kind == "set") {
         return RunSet(step);
     } else if (kind == "record") {
@@ -430,6 +469,38 @@ Error ScenarioRunner::RunCondition(const json& step, bool waits) {
     return std::nullopt;
 }
 
+namespace {
+
+/// How many matches a check wants: "count" exactly, or "atLeast" / "atMost" (a range); neither: at
+/// least one.
+struct Wanted {
+    static constexpr long kMany = 1L << 30;
+    long count = -1, atLeast = 1, atMost = kMany;
+
+    bool Holds(long seen) const { return seen >= atLeast && seen <= atMost; }
+    std::string Describe() const {
+        return count >= 0        ? "exactly " + std::to_string(count)
+               : atMost == kMany ? "at least " + std::to_string(atLeast)
+               : atLeast == 0    ? "at most " + std::to_string(atMost)
+                                 : std::to_string(atLeast) + " to " + std::to_string(atMost);
+    }
+};
+
+Error ReadWanted(const json& c, Wanted& w) {
+    if (c.contains("count")) {
+        if (c.contains("atLeast") || c.contains("atMost"))
+            return "\"count\" goes alone, without \"atLeast\" or \"atMost\"";
+        if (auto err = Whole(c, "count", 0, Wanted::kMany, w.count)) return err;
+        w.atLeast = w.atMost = w.count;
+        return std::nullopt;
+    }
+    if (c.contains("atMost")) w.atLeast = 0; // "at most 2" alone allows none
+    if (auto err = Whole(c, "atLeast", 0, Wanted::kMany, w.atLeast, w.atLeast)) return err;
+    return Whole(c, "atMost", 0, Wanted::kMany, w.atMost, Wanted::kMany);
+}
+
+} // namespace
+
 Error ScenarioRunner::RunExpectLog(const json& step) {
     const json& c = step["expectLog"];
     if (auto err = OnlyKeys(c, "\"expectLog\"", {"contains", "count", "atLeast", "atMost", "level"}))
@@ -442,32 +513,40 @@ Error ScenarioRunner::RunExpectLog(const json& step) {
         if (level != "plain" && level != "warning")
             return "\"level\" is \"plain\" or \"warning\", got \"" + level + "\"";
     }
-    constexpr long kMany = 1L << 30;
-    long count = -1, atLeast = 1, atMost = kMany;
-    if (c.contains("count")) {
-        if (c.contains("atLeast") || c.contains("atMost"))
-            return "\"count\" goes alone, without \"atLeast\" or \"atMost\"";
-        if (auto err = Whole(c, "count", 0, kMany, count)) return err;
-        atLeast = atMost = count;
-    } else {
-        if (c.contains("atMost")) atLeast = 0; // "at most 2" alone allows none
-        if (auto err = Whole(c, "atLeast", 0, kMany, atLeast, atLeast)) return err;
-        if (auto err = Whole(c, "atMost", 0, kMany, atMost, kMany)) return err;
-    }
+    Wanted wanted;
+    if (auto err = ReadWanted(c, wanted)) return err;
     long seen = 0;
     for (const LogLine& l : LogCapture::Lines()) {
         if (level == "plain" && l.level != LogLevel::Plain) continue;
         if (level == "warning" && l.level != LogLevel::Warning) continue;
         if (l.text.find(text) != std::string::npos) ++seen;
     }
-    if (seen >= atLeast && seen <= atMost) return std::nullopt;
-    std::string want = count >= 0        ? "exactly " + std::to_string(count)
-                       : atMost == kMany ? "at least " + std::to_string(atLeast)
-                       : atLeast == 0    ? "at most " + std::to_string(atMost)
-                                         : std::to_string(atLeast) + " to " + std::to_string(atMost);
+    if (wanted.Holds(seen)) return std::nullopt;
     return std::string("the log has ") + std::to_string(seen) +
            (level == "any" ? " lines" : " " + level + " lines") + " containing \"" + text + "\", wanted " +
-           want;
+           wanted.Describe();
+}
+
+Error ScenarioRunner::RunExpectSound(const json& step) {
+    const json& c = step["expectSound"];
+    if (auto err = OnlyKeys(c, "\"expectSound\"", {"clip", "count", "atLeast", "atMost"})) return err;
+    std::string text;
+    if (auto err = String(c, "clip", text)) return err;
+    if (text.empty()) return "\"clip\" takes a text that is not empty";
+    Wanted wanted;
+    if (auto err = ReadWanted(c, wanted)) return err;
+    const std::vector<PlayRecord>& started = AudioModule::Of(m_Runtime.GetWorld()).Started();
+    long seen = 0;
+    for (const PlayRecord& r : started)
+        if (r.clip.find(text) != std::string::npos) ++seen;
+    if (wanted.Holds(seen)) return std::nullopt;
+    // The last few started clips show what played instead.
+    constexpr size_t kShown = 8;
+    std::string last;
+    for (size_t i = started.size() > kShown ? started.size() - kShown : 0; i < started.size(); ++i)
+        last += (last.empty() ? "" : ", ") + started[i].clip;
+    return "the started sounds have " + std::to_string(seen) + " clips named with \"" + text + "\", wanted " +
+           wanted.Describe() + " (last started: " + (last.empty() ? std::string("none") : last) + ")";
 }
 
 Error ScenarioRunner::RunTap(const json& step) {

@@ -35,19 +35,34 @@ struct ScenarioResult {
     bool ok = true;
     std::string error; // names the step: "step 3 (touch): ..."
     int framesRun = 0;
+    /// Set when the game asked to leave (RequestQuit): the run stopped there with this exit code.
+    std::optional<int> exitCode;
 };
+
+/// What a script says about its start, besides its steps: {"scene": "Consent", "settings": {...},
+/// "expectExit": 0, "steps": [...]}. A bare list of steps says nothing.
+struct ScenarioStart {
+    /// The scene to start in; "" leaves it to the caller.
+    std::string scene;
+    /// Keys seeded into the settings store before the scene loads (as --settings does).
+    nlohmann::json settings = nlohmann::json::object();
+};
+/// Reads the start keys of `script` (an unknown top-level key is an error too). Returns the reason
+/// when they are malformed.
+std::optional<std::string> ReadScenarioStart(const nlohmann::json& script, ScenarioStart& out);
 
 class ScenarioRunner {
 public:
     ScenarioRunner(HeadlessRuntime& runtime, ScenarioHost host);
     /// Runs a script (a list of steps, or {"steps": [...]}); stops at the first bad or failing step
-    /// with an error naming it by number (from 1) and kind.
+    /// with an error naming it by number (from 1) and kind. When the game asks to leave, the run stops
+    /// there: a script that says "expectExit": N passes only by leaving with N, any other fails.
     ScenarioResult Run(const nlohmann::json& script);
     /// Reads the file with ReadJson (depth limit, numbers out of range refused) and runs it; errors
     /// start "script PATH: ".
     ScenarioResult RunFile(const std::string& path);
 
-    /// Runs `n` frames, sampling every record after each one.
+    /// Runs `n` frames, sampling every record after each one; stops early once the game asks to leave.
     void RunFrames(long n);
     /// Records `field` of the object at `path` after every frame from now on.
     void AddRecord(std::string path, std::string field);
@@ -71,6 +86,7 @@ private:
     std::optional<std::string> RunStep(const std::string& kind, const nlohmann::json& step);
     std::optional<std::string> RunCondition(const nlohmann::json& step, bool waits);
     std::optional<std::string> RunExpectLog(const nlohmann::json& step);
+    std::optional<std::string> RunExpectSound(const nlohmann::json& step);
     std::optional<std::string> RunTap(const nlohmann::json& step);
     std::optional<std::string> RunSet(const nlohmann::json& step);
     std::optional<std::string> PointOf(const nlohmann::json& step, glm::vec2& out);
@@ -82,6 +98,10 @@ private:
     std::vector<Record> m_Records;
     int m_Frames = 0;
 };
+
+/// Writes the keys of `doc` {"key": value} into the settings store as SeedSettingsFile does; `source`
+/// names it in the error.
+std::optional<std::string> SeedSettings(const nlohmann::json& doc, const std::string& source);
 
 /// Writes the keys of a JSON file {"key": value} into the settings store, before a scene reads them:
 /// whole numbers that fit an int as ints, other numbers that fit a float as floats, texts as strings.

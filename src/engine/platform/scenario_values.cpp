@@ -146,14 +146,18 @@ std::optional<std::string> SeedSettingsFile(const std::string& path) {
     json doc;
     std::string error;
     if (!ReadJson(text.str(), doc, error)) return "settings file " + path + " is not usable JSON: " + error;
-    if (!doc.is_object()) return "settings file " + path + " must hold an object {\"key\": value}";
+    return SeedSettings(doc, "settings file " + path);
+}
+
+std::optional<std::string> SeedSettings(const json& doc, const std::string& source) {
+    if (!doc.is_object()) return source + " must hold an object {\"key\": value}";
     for (const auto& [key, v] : doc.items()) {
         bool ok = v.is_string();
         if (v.is_number_integer()) ok = v.get<double>() >= INT_MIN && v.get<double>() <= INT_MAX;
         if (v.is_number_float()) ok = std::abs(v.get<double>()) <= FLT_MAX;
         if (!ok) {
             // Appended piece by piece: GCC 12 misreads one long chain of temporaries here.
-            std::string msg = "settings file " + path;
+            std::string msg = source;
             msg += ", key \"" + key +
                    "\": takes a text, a whole number that fits an int or a number that fits a float, got ";
             msg += json_util::Quote(v);

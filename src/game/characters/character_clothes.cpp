@@ -18,6 +18,8 @@ ClothesManager* Character::Clothes() const {
 }
 
 void Character::ApplyClothes() {
+    // A doll that starts in nothing from the registry needs no clothes service.
+    if (m_ClothesUpperID == -1 && m_ClothesLowerID == -1) return;
     ClothesManager* clothes = Clothes();
     if (!clothes) return;
     if (m_ClothesUpperID != -1) {

@@ -50,6 +50,8 @@ void Character::ShowExpression(ExpressionType type, bool logMissing) {
         }
         float length = kSilentExpressionSeconds;
         if (clip) {
+            // One voice at a time: an expression asked during another's delay replaces its sound.
+            StopSound();
             length = clip->Length();
             if (App* app = App::_Instance)
                 if (SoundManager* s = app->m_Sounds.Get()) m_AudioSource = s->CreateAudioShot(clip);

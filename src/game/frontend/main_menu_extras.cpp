@@ -10,20 +10,8 @@
 
 namespace kivo {
 
-KIVO_COMPONENT(ConsentPassThrough);
 KIVO_COMPONENT(FPSToggle);
 KIVO_COMPONENT(TexturePlacement);
-
-void ConsentPassThrough::Fields(engine::FieldVisitor& v) {
-    Component::Fields(v);
-    KIVO_FIELD(v, m_Delay);
-}
-
-void ConsentPassThrough::Start() {
-    if (engine::SettingsStore::Instance().GetInt(kAgreedKey, 0) != 1)
-        engine::Log("privacy policy not agreed yet; going on to the game without the consent panel");
-    Invoke([] { engine::SceneManager::Current().LoadScene(kNextScene); }, m_Delay);
-}
 
 void FPSToggle::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);

@@ -6,21 +6,6 @@
 
 namespace kivo {
 
-/// The start scene until the consent screen exists: goes on to the loader after m_Delay seconds.
-/// A player who has not agreed yet ("同意隐私" is not 1) goes on as well; the key is left alone.
-class ConsentPassThrough : public engine::Component {
-public:
-    static constexpr const char* kAgreedKey = "同意隐私";
-    static constexpr int kNextScene = 1;
-
-    float m_Delay = 2;
-
-    void Fields(engine::FieldVisitor& v) override;
-
-protected:
-    void Start() override;
-};
-
 /// F1 shows and hides the frame-rate overlay (the object m_Target).
 class FPSToggle : public engine::Component {
 public:

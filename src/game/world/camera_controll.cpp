@@ -224,6 +224,10 @@ void CameraControll::SeatRiders(int floor) {
     engine::SceneObject* cabin = cabinTween->Owner();
     for (OrderedObject* o : cabin->GetComponentsInChildren<OrderedObject>(true))
         o->m_PFloor = floor;
+    // A toy still rolling in the cabin stops where it is: its slide would keep it inside the new floor,
+    // which the cabin has not reached yet.
+    for (InertableObject* i : cabin->GetComponentsInChildren<InertableObject>(true))
+        i->StopSlide();
     if (floor < 0 || floor >= (int)m_DoorTweens.size() || !m_DoorTweens[floor].d1) return;
     const float doorZ = m_DoorTweens[floor].d1->Owner()->Position().z;
     const float cabinZ = cabin->Position().z;

@@ -192,8 +192,9 @@ bool GravityManager::ApplyGravity(GravityObject* go, bool useSounds, glm::vec3 o
         glm::vec3 p = obj->Position();
         p.x += aside;
         // Too close for a fall: the bottom comes down onto the surface, or up onto it from inside the
-        // ground (where it is, not where it was aimed), rather than hanging a hair above it.
-        if (found && offset == glm::vec3(0) && aside == 0) p.y -= d;
+        // ground, rather than hanging a hair above it. That is measured where it ends: here, or the
+        // ground found aside, not where a slide was aimed.
+        if (found && offset == glm::vec3(0)) p.y -= d;
         p = go->GetOrderedPosition(p, ZLayer::Idle, go->m_PFloor);
         if (const engine::SceneObject* ground = chosen->m_Object.Get()) p.z += ground->Position().z;
         obj->SetPosition(p);

@@ -151,6 +151,11 @@ void InertableObject::StopRollingSound() {
     if (engine::AudioSource* s = m_Source.Get(); s && s->IsPlaying()) s->Stop();
 }
 
+void InertableObject::StopSlide() {
+    m_DragPower = 0;
+    StopRollingSound();
+}
+
 void InertableObject::AddDragPower(float value) {
     if (m_DragPowerList.size() >= kDragHistory) m_DragPowerList.erase(m_DragPowerList.begin());
     m_DragPowerList.push_back(value);

@@ -110,6 +110,9 @@ public:
 
     void AddDragPower(float value);
     float GetAvarageDragPower() const;
+    /// Ends a slide in progress where it is (the rolling sound stops; the ride-end callback follows
+    /// on the next frame).
+    void StopSlide();
     /// Where a slide of power `power` started at `x` comes to rest (before any floor limit), frame by
     /// frame as the slide moves.
     static float PredictSlideEnd(float x, float power, float frameTime);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/state_dump.h"
 #include "game/characters/character_rig.h"
 
 namespace kivo {
@@ -64,6 +65,24 @@ TEST_F(ExpressionTest, TheEndOfAnOlderSoundDoesNotCutANewerExpressionShort) {
     EXPECT_EQ(m_Doll->m_CurrentEmotion, ExpressionType::Eat);
     R().StepSeconds(kClipSeconds * 0.5f);
     EXPECT_EQ(m_Doll->m_CurrentEmotion, ExpressionType::Neutral);
+}
+
+// Two expressions asked within the delay: the later one's voice replaces the earlier, never on top.
+TEST_F(ExpressionTest, ADollNeverSpeaksOverItself) {
+    for (const bool laterIsFast : {false, true}) {
+        SCOPED_TRACE(laterIsFast ? "then one at once" : "then another delayed one");
+        m_Doll->PlayFacialExpression(ExpressionType::Smile, engine::Color(0, 0, 0, 0));
+        R().StepSeconds(0.1f);
+        if (laterIsFast)
+            m_Doll->PlayFacialExpressionFast(ExpressionType::Eat, engine::Color(0, 0, 0, 0));
+        else
+            m_Doll->PlayFacialExpression(ExpressionType::Eat, engine::Color(0, 0, 0, 0));
+        R().StepSeconds(Character::kExpressionDelay + 0.05f);
+        EXPECT_EQ(engine::DumpSounds(W()).size(), 1u) << engine::DumpSounds(W()).dump();
+        EXPECT_TRUE(m_Doll->IsPlayingSound());
+        R().StepSeconds(kClipSeconds + 0.1f);
+        EXPECT_FALSE(m_Doll->IsPlayingSound());
+    }
 }
 
 struct SilentCase {

@@ -21,8 +21,10 @@ protected:
         if (!prefab->Valid()) return nullptr;
         SceneObject* o = engine::Instantiate(*prefab, m_House.floors[0]);
         o->SetPosition({0, 2, 0});
-        o->AddComponent<ObjectBottom>(); // the rig stands on its origin
-        auto* doll = o->AddComponent<Character>();
+        auto* doll = o->GetComponent<Character>();
+        EXPECT_NE(doll, nullptr) << "the prefab is a doll";
+        if (!doll) return nullptr;
+        EXPECT_NE(o->GetComponent<ObjectBottom>(), nullptr) << "it stands on its origin";
         doll->m_PickOffset = glm::vec3(0);
         Frames(1);
         return doll;

@@ -25,6 +25,8 @@ const std::string kNearLeg = "Body1/RightLeg1 1";
 constexpr int kIdleLayer = 1;
 constexpr int kDragLayer = 3;
 constexpr int kRightHandLayer = 4;
+/// A doll starts its eyes up to 0.7 s late, so that the family does not blink together.
+constexpr float kBlinkStartLatest = 0.75f;
 
 float TurnZ(SceneObject* o) {
     float z = o->LocalEulerAngles().z;
@@ -113,7 +115,7 @@ TEST_F(DollAnimation, RaisedHandGoesUp) {
 TEST_F(DollAnimation, EyesCloseAndOpenOnClose) {
     SceneObject* open = m_Doll->Find(kHead + "/Eyes/Open");
     SceneObject* closed = m_Doll->Find(kHead + "/Eyes/Closed");
-    Frames(2);
+    R().StepSeconds(kBlinkStartLatest);
     EXPECT_TRUE(open->ActiveSelf());
     m_Eyes->SetBool("Close", true);
     Frames(3);

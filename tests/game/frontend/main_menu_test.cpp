@@ -16,8 +16,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/app.h"
+#include "game/frontend/consent.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/main_menu_extras.h"
+#include "game/services/ad_manager.h"
 #include "support/game_scene_fixture.h"
 
 namespace kivo {
@@ -182,6 +184,7 @@ TEST_F(MenuTest, PrivacyHooks) {
     MenuBridge::QuitGame = nullptr;
     MenuBridge::YinSi = nullptr;
     m_Intro->NoPolicy(); // no host: nothing happens
+    WireMenuBridge();    // the hooks go back to the regional bridge for the tests after this one
 }
 
 // ---- level select ---------------------------------------------------------------------------------
@@ -380,17 +383,19 @@ TEST_F(MenuExtrasTest, TexturePlacementShowsAWindowOfThePicture) {
     EXPECT_EQ(r->GetSharedMaterial()->MainTextureScale(), glm::vec2(0.1f, 0.4f));
 }
 
-// Until the consent screen exists the start scene goes straight on, and never touches the key.
-TEST_F(MenuExtrasTest, TheStartSceneGoesStraightOnToTheLoader) {
+// The start scene goes straight on to the loader once the policy was agreed, and keeps asking until then;
+// it never changes the key by itself.
+TEST_F(MenuExtrasTest, TheStartSceneGoesStraightOnToTheLoaderOnceAgreed) {
     engine::LogCapture::SetEcho(false);
     for (const int agreed : {1, 0}) {
         SCOPED_TRACE(agreed);
-        engine::SettingsStore::Instance().SetInt(ConsentPassThrough::kAgreedKey, agreed);
+        engine::SettingsStore::Instance().SetInt(Health::kAgreedKey, agreed);
         ASSERT_TRUE(engine::SceneManager::Of(W()).LoadSceneNow("Consent"));
         engine::SceneManager& scenes = engine::SceneManager::Of(W());
-        ASSERT_TRUE(R().StepUntil([&] { return scenes.ActiveSceneName() != "Consent"; }, 3));
-        EXPECT_EQ(scenes.ActiveSceneName(), "Loader");
-        EXPECT_EQ(engine::SettingsStore::Instance().GetInt(ConsentPassThrough::kAgreedKey, -1), agreed);
+        const bool left = R().StepUntil([&] { return scenes.ActiveSceneName() != "Consent"; }, 3 * 60);
+        EXPECT_EQ(left, agreed == 1);
+        EXPECT_EQ(scenes.ActiveSceneName(), agreed == 1 ? "Loader" : "Consent");
+        EXPECT_EQ(engine::SettingsStore::Instance().GetInt(Health::kAgreedKey, -1), agreed);
     }
 }
 

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/scenario.h"
@@ -57,7 +60,22 @@ TEST_P(ScenarioRun, Passes) {
     engine::World& w = rt.GetWorld();
     engine::AudioModule::Of(w);
     engine::RenderModule& render = engine::RenderModule::Of(w);
-    ASSERT_TRUE(engine::SceneManager::Of(w).LoadSceneNow("Game"));
+    // A script starts in the play scene unless it names another ("scene") and the settings it needs.
+    const std::string file = (ScenarioFolder() / (GetParam() + ".json")).string();
+    engine::ScenarioStart start;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        nlohmann::json script;
+        std::string error;
+        ASSERT_TRUE(engine::ReadJson(text.str(), script, error)) << file << ": " << error;
+        const auto bad = engine::ReadScenarioStart(script, start);
+        ASSERT_FALSE(bad) << file << ": " << *bad;
+        const auto badSettings = engine::SeedSettings(start.settings, file);
+        ASSERT_FALSE(badSettings) << *badSettings;
+    }
+    ASSERT_TRUE(engine::SceneManager::Of(w).LoadSceneNow(start.scene.empty() ? "Game" : start.scene));
     rt.StepFrame();
 
     engine::ScenarioHost host;
@@ -69,7 +87,7 @@ TEST_P(ScenarioRun, Passes) {
     };
     host.objectState = [](engine::SceneObject& o) { return engine::DumpObject(o); };
     engine::ScenarioRunner runner(rt, host);
-    const engine::ScenarioResult r = runner.RunFile((ScenarioFolder() / (GetParam() + ".json")).string());
+    const engine::ScenarioResult r = runner.RunFile(file);
     EXPECT_TRUE(r.ok) << GetParam() << ": " << r.error;
     EXPECT_GT(r.framesRun, 0);
     App::_CanReload = false;

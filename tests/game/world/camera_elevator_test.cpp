@@ -237,6 +237,32 @@ TEST_F(CabinRiderTest, ARiderKeepsTheCabinsFloorWhenTheCabinJumpsAndComesOutOnto
     EXPECT_TRUE(test::FloorRect(2).Contains(glm::vec2(rider->Owner()->Position())));
 }
 
+TEST_F(CabinRiderTest, AToyRollingInTheCabinStopsWhenTheRideStartsAndArrivesWhereItLay) {
+    Build(0);
+    engine::AudioModule::Of(W());
+    const glm::vec3 cabin = m_House.cabin->Position();
+    // The cabin's boards, so the toy rolls on them.
+    test::GroundBox(W(), "Boards", 14.4f, cabin.y + 0.4f, 17.6f, cabin.y + 0.5f, m_House.cabin);
+    auto* toy = test::BoxProp<InertableObject>(W(), "Ball", {16.5f, cabin.y + 1, -8},
+                                               m_House.floors[Cam().m_CurrentFloor]);
+    Frames(1);
+    toy->Owner()->SetPosition({16.5f, cabin.y + 1, -8});
+    toy->MoveToElevator();
+    toy->m_CanSlide = true;
+    toy->m_DragPower = -0.9f; // rolling left across the cabin
+    Frames(2);
+    ASSERT_GT(std::abs(toy->m_DragPower), InertableObject::kSlideStop);
+    Cam().ElevatorSwitchFloor(2, -1);
+    const glm::vec3 lying = toy->Owner()->LocalPosition();
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        ASSERT_NEAR(toy->Owner()->LocalPosition().y, lying.y, 1e-4f) << "frame " << i;
+        ASSERT_NEAR(toy->Owner()->LocalPosition().x, lying.x, 1e-4f) << "frame " << i;
+    }
+    EXPECT_EQ(int(toy->m_Floor), 2);
+    EXPECT_TRUE(test::FloorRect(2).Contains(glm::vec2(toy->Owner()->Position())));
+}
+
 TEST_F(CabinRiderTest, RidersLieBehindTheClosedShaftDoorsInTheirOrder) {
     Build(0);
     GravityObject* left = Rider("Box", 15.4f);

@@ -281,19 +281,22 @@ TEST_F(GravityTest, AnObjectLetGoOverNoGroundComesDownOnTheNearestGroundOfItsFlo
         const char* name;
         float ledgeX0, ledgeX1;
         float propX;
+        float height; // of its bottom over the boards; the ledge top is 1.5 over them
         bool lands;
         float restX; // the nearest place where its whole bottom stands on the ledge
     };
     const Case cases[] = {
-        {"left of a ledge", 0.4f, 3, -1, true, 0.9f},
-        {"right of a ledge", 0.4f, 3, 5, true, 2.5f},
-        {"the only ground is beyond its floor's end", 19, 21, 17, false, 17},
+        {"left of a ledge", 0.4f, 3, -1, 3, true, 0.9f},
+        {"right of a ledge", 0.4f, 3, 5, 3, true, 2.5f},
+        // Dragged low past the ledge's end: it comes up onto the ledge, not into it.
+        {"left of a ledge, its bottom below the ledge top", 0.4f, 3, -1, 1.35f, true, 0.9f},
+        {"the only ground is beyond its floor's end", 19, 21, 17, 3, false, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject* ledge = test::GroundBox(W(), "Ledge", c.ledgeX0, 1.8f, c.ledgeX1, 2.0f, Floor());
         ledge->SetLayer(9);
-        auto* p = PropAbove(c.propX, 3);
+        auto* p = PropAbove(c.propX, c.height);
         p->m_Mask = 1 << 9;
         m_Landings = 0;
         Release(p);
@@ -301,7 +304,7 @@ TEST_F(GravityTest, AnObjectLetGoOverNoGroundComesDownOnTheNearestGroundOfItsFlo
         EXPECT_EQ(m_Landings, c.lands ? 1 : 0);
         EXPECT_FALSE(p->m_IsFalling);
         EXPECT_NEAR(p->Owner()->Position().x, c.restX, 0.11f);
-        EXPECT_NEAR(test::BottomY(*p), c.lands ? 2.0f : kGroundTop + 3, 1e-4f);
+        EXPECT_NEAR(test::BottomY(*p), c.lands ? 2.0f : kGroundTop + c.height, 1e-4f);
         engine::Destroy(p->Owner());
         engine::Destroy(ledge);
         Frames(1);
