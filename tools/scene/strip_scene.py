@@ -8,8 +8,6 @@ in the bottom band of the screen (the lowest 30 %); closed, it looks above the s
 slides in from below while it opens.
 """
 import functools
-import json
-import os
 
 # (floor, name, x): on the floor boards, clear of the props and of the GUI's corner buttons. Floor 1's
 # doll is Lina by the fireplace (voices.py), so the family has one on every floor.
@@ -33,27 +31,13 @@ BUTTON_SIZE = 86              # clear of the props that start near the corner (a
 TIP_POS, TIP_NUDGE, TIP_SIZE, TIP_SCALE = (44, 86), 14, (45, 55), 2.0
 
 
-def doll_components(b, name):
-    """What the play scene adds to a doll's prefab to make it one the player drags: its feet (the
-    origin) are its bottom, and the character. Nothing when the prefab carries its character already."""
-    with open(os.path.join(b.ROOT, 'assets', 'prefabs', 'Doll_%s.json' % name), encoding='utf-8') as f:
-        prefab = json.load(f)
-    kinds = [c['type'] for c in prefab.get('components', [])]
-    if 'Character' in kinds:
-        return []
-    touch = next(c for c in prefab['components'] if c['type'] == 'BoxCollider2D')
-    width = touch['m_Size'][0] * prefab['scale'][0] * 0.6
-    comps = [] if 'ObjectBottom' in kinds else [b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(width, 3))]
-    return comps + [b.comp('Character')]
-
-
 def slot(i):
     return (SLOT_X0 + SLOT_STEP * i, SLOT_Y, 0)
 
 
 def house_dolls(b, f):
     """The dolls standing on floor f's boards (floor-local)."""
-    return [{'prefab': 'Doll_' + name, 'name': name, 'position': [x, b.BOARDS, 0], 'components': doll_components(b, name)}
+    return [{'prefab': 'Doll_' + name, 'name': name, 'position': [x, b.BOARDS, 0]}
             for floor, name, x in HOUSE_DOLLS if floor == f]
 
 
@@ -61,16 +45,8 @@ def panel(b):
     """The strip: the panel component with Rig, its camera, the shelf and the waiting dolls."""
     waiting = {'Character': {'m_InGUI': True, 'm_UseGravity': False, 'm_CanOrder': False,
                              'm_CanOrderWhileDragging': False}}
-    dolls = []
-    for i, name in enumerate(STRIP_DOLLS):
-        comps = doll_components(b, name)
-        doll = {'prefab': 'Doll_' + name, 'name': name, 'position': list(slot(i)), 'scale': STRIP_SCALE}
-        if comps:   # the character is added here: it starts as one waiting in the strip
-            comps[-1].update(waiting['Character'])
-            doll['components'] = comps
-        else:
-            doll['overrides'] = {'': waiting}
-        dolls.append(doll)
+    dolls = [{'prefab': 'Doll_' + name, 'name': name, 'position': list(slot(i)), 'scale': STRIP_SCALE,
+              'overrides': {'': waiting}} for i, name in enumerate(STRIP_DOLLS)]
     camera = b.obj('Camera', [
         b.comp('Camera', m_OrthographicSize=b.CAMERA_SIZE, m_ClearFlags=1, m_Depth=1, m_NearClipPlane=-50.0),
         b.comp('TweenPositionY_NoOrder', enabled=False, duration=CAMERA_SLIDE, method=2),

@@ -14,6 +14,7 @@
 #include "game/characters/ui_tip.h"
 #include "game/core/app.h"
 #include "game/core/scene_paths.h"
+#include "game/services/ad_manager.h"
 
 namespace kivo {
 KIVO_COMPONENT(CharSelectionRefactor);
@@ -40,10 +41,12 @@ float Distance2D(const glm::vec3& a, const glm::vec3& b) {
 
 void ShowNativeAdvert(bool show) {
     engine::Log(std::string("ShowYuanSheng ") + (show ? "true" : "false"));
-    if (!StripBridge::ShowYuanSheng) return;
     // The host's answer is its own business: whatever goes wrong there must not take the button down.
     try {
-        StripBridge::ShowYuanSheng(show);
+        if (StripBridge::ShowYuanSheng)
+            StripBridge::ShowYuanSheng(show);
+        else
+            AdManager::instance().ShowYuanSheng(show);
     } catch (const std::exception& e) {
         engine::LogWarning(std::string("ShowYuanSheng failed: ") + e.what());
     } catch (...) {

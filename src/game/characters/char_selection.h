@@ -10,14 +10,14 @@
 
 namespace kivo {
 
-/// The host application's native advert, asked for when the strip opens. The regional bridge sets
-/// the hook; without one the ask is only logged, so a desktop build works without a host.
+/// Where the strip's ask for the host's native advert goes. Unset (the game), the regional bridge
+/// (AdManager) takes it; a test may put its own here.
 struct StripBridge {
     static inline std::function<void(bool)> ShowYuanSheng;
 };
 
 /// Asks the host for its native advert (`show`), logging "ShowYuanSheng". Never throws: a failing
-/// hook is logged and the strip carries on.
+/// call is logged and the strip carries on.
 void ShowNativeAdvert(bool show);
 
 /// The character selection strip at the bottom of the screen (App::m_CharSelectionR): the dolls that

@@ -107,6 +107,7 @@ TEST_F(StripTest, OpeningSlidesTheStripInAndMovesTheButtonsAndTheHouseViewUp) {
     EXPECT_TRUE(m_Panel->m_Opened);
     EXPECT_TRUE(m_Rig->ActiveSelf());
     EXPECT_TRUE(engine::LogCapture::Contains("ShowYuanSheng"));
+    EXPECT_TRUE(engine::LogCapture::Contains("原生广告")) << "the regional bridge was asked";
     R().StepSeconds(1);
     EXPECT_NEAR(m_Cam->Owner()->LocalPosition().y, kOpened, 1e-4f);
     EXPECT_EQ(Anchored("GUI/Selection/Button"), glm::vec2(94.5f, 459.5f));
