@@ -54,6 +54,7 @@ import wardrobe  # noqa: E402  (the clothes registry; tools/scene/wardrobe.py)
 
 import seasonal  # noqa: E402  (the end-of-year gifts and the online services)
 B = sys.modules[__name__]
+import strip_scene  # noqa: E402  (the family and the selection strip)
 
 
 def svg_size(name):
@@ -761,7 +762,7 @@ def floor_root(f):
         floor_ground(f),
         door_pockets(f),
         obj('Props', children=props),
-    ] + extra + voices.house_dolls(THIS, f), position=(0, floor_y(f), 0))
+    ] + extra + voices.house_dolls(THIS, f) + strip_scene.house_dolls(THIS, f), position=(0, floor_y(f), 0))
 
 
 def elevator():
@@ -816,11 +817,7 @@ def house_gui():
            [image('gui/button_home'), comp('Button'), comp('EventTrigger'), scale_tween(0.1)]),
         floor_button('Up', 216, 'gui/button_up'),
         floor_button('Down', 94, 'gui/button_down'),
-        ui('Selection', rect(BOTTOM_LEFT, (80, 80), (96, 96)), [], [
-            ui('Button', stretch(), [image('gui/button_round'), comp('EventTrigger'), scale_tween(0.1)], [
-                ui('Icon', stretch(18), [image('props/teddy', raycast=False, m_PreserveAspect=True)]),
-            ]),
-        ]),
+        strip_scene.selection_gui(THIS),
     ] + ([seasonal.gift_button(B)] if 'XmasEvent' in REGISTERED else []))
 
 
@@ -844,7 +841,8 @@ LATER_SERVICES = [('m_Clothes', 'ClothesManager'), ('m_Gravity', 'GravityManager
 def services():
     sounds = sound_names()
     fields = {'ClothesManager': {'m_Clothes': wardrobe.registry()}}
-    later = [obj(t, [comp(t, **fields.get(t, {}))]) for _, t in LATER_SERVICES if t in REGISTERED]
+    later = [strip_scene.panel(THIS) if t == 'CharSelectionRefactor' else obj(t, [comp(t, **fields.get(t, {}))])
+             for _, t in LATER_SERVICES if t in REGISTERED]
     return later + [
         obj('Zorder', [comp('Zorder')]),
         obj('CameraControll', [comp('CameraControll',
@@ -1525,6 +1523,7 @@ def screenshot_script():
     steps += [until('House', HOUSE_SHOWN, True, 3), {'wait': 1.0}, {'screenshot': shots + 'floor0_left.png'}]
     steps += tap(house_point('Home'))
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
+    steps += strip_scene.screenshot_steps(THIS, shots)
     steps += [{'screenshot': shots + 'menu_reload.png'}]
     steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     return {'steps': steps}
@@ -1554,7 +1553,7 @@ def main():
     for name, fn in (('menu_tour', scenario_tour), ('menu_back', scenario_back), ('menu_floors', scenario_floors),
                      ('house_elevator', scenario_house), ('house_props', scenario_props),
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
-                     ('house_places', scenario_places)):
+                     ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
     for name, fn in voices.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})

@@ -80,6 +80,11 @@ def online_services(B, app_name='Kivo House', os_name='Desktop'):
 SCENARIO_NOW = '2027-01-10T10:00:00Z'
 
 
+# The box the scenario taps: one landing clear of the doll who stands in the middle of floor 2's left view
+# (the first box lands in front of him, and a touch there picks him up instead).
+TAPPED = 4
+
+
 def scenario_gifts(B):
     """On a January day the gift button in the house shows 9; pressing it drops nine wrapped boxes onto the
     current floor, one after another, and a tapped box bursts into its toys. Run it with
@@ -94,10 +99,10 @@ def scenario_gifts(B):
     steps += [B.expect(count, 'components.Text.m_Text', '9'),        # one more than the count, at most 9
               B.expect('House/App/GUI/Gift', 'components.Button.m_Interactable', False),
               B.until('%s/Gift%d' % (floor, GIFT_COUNT - 1), 'activeInHierarchy', True, 8),
-              B.until('%s/Gift0' % floor, 'components.GravityObject.m_IsFalling', False, 5),
+              B.until('%s/Gift%d' % (floor, TAPPED), 'components.GravityObject.m_IsFalling', False, 5),
               {'wait': 1.0},
-              {'log': 'tap the first box'}]
-    box = {'object': '%s/Gift0' % floor, 'offset': [0, 40]}   # the middle of the box, not its bottom edge
+              {'log': 'tap a box'}]
+    box = {'object': '%s/Gift%d' % (floor, TAPPED), 'offset': [0, 40]}   # the box's middle, not its bottom edge
     steps += [dict(touch='down', **box), {'frames': 3}, dict(touch='up', **box)]
     steps += [B.until('%s/Toy0' % floor, 'activeInHierarchy', True, 3),
               B.expect('%s/Toy1' % floor, 'activeInHierarchy', True),

@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, gifts
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip
 
 furniture.write_all()
 props.write_all()
@@ -14,6 +14,7 @@ others.title_background(); others.sky(); others.exterior()
 consent.write_all()
 grownups.write_all()
 gifts.write_all()
+strip.write_all()
 
 bottom = {}
 for n in range(4):

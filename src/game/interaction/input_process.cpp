@@ -8,6 +8,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
 #include "game/characters/char_selection.h"
+#include "game/characters/character_zones.h"
 #include "game/core/app.h"
 
 namespace kivo {
@@ -43,6 +44,22 @@ bool HoldsTheView(const std::vector<engine::Ref<InteractableObject>>& held) {
 }
 
 } // namespace
+
+engine::SceneObject* InputProcess::TouchTarget(engine::SceneObject* hit) {
+    if (!hit) return nullptr;
+    Character* owner = nullptr;
+    for (InteractableObject* c : hit->GetComponents<InteractableObject>()) {
+        auto* zone = dynamic_cast<CharacterTrigger*>(c);
+        // Something of its own to touch (a mounted prop, a hat stand): the touch is its.
+        if (!zone) return hit;
+        if (!owner) owner = zone->m_Parent.Get();
+    }
+    // A zone's doll is set at the doll's start-up; before that (or for a bare trigger in the rig)
+    // the nearest doll above it owns it.
+    for (engine::SceneObject* p = hit->Parent(); p && !owner; p = p->Parent())
+        owner = p->GetComponent<Character>();
+    return owner ? owner->Owner() : hit;
+}
 
 void InputProcess::Fields(engine::FieldVisitor& v) {
     MainComponent::Fields(v);
@@ -172,7 +189,7 @@ bool InputProcess::MouseDown(int slot) {
     m_Ray = camera->ScreenPointToRay(m_MousePos[slot]);
     m_Hit = engine::Physics2D::GetRayIntersection(m_Ray.origin, m_Ray.direction, engine::kInfinity,
                                                   engine::LayerMask::kAll);
-    engine::SceneObject* hitObject = m_Hit.Object();
+    engine::SceneObject* hitObject = TouchTarget(m_Hit.Object());
     m_Hit = {}; // the collider pointer is valid for this call only
     if (!hitObject) return false;
     m_CurrentObject[slot] = hitObject;
@@ -236,7 +253,7 @@ int InputProcess::GetDraggID(const engine::SceneObject* g) const {
         const engine::Ray ray = camera->ScreenPointToRay(ScreenPoint(touches[i]));
         const engine::RaycastHit2D hit = engine::Physics2D::GetRayIntersection(
             ray.origin, ray.direction, engine::kInfinity, engine::LayerMask::kAll);
-        if (hit && hit.Object() == g) return i;
+        if (hit && TouchTarget(hit.Object()) == g) return i;
     }
     return 0;
 }

@@ -62,6 +62,11 @@ public:
     /// Always false.
     bool MouseUp(int slot);
 
+    /// What a finger that hits `hit` touches. A doll's zones (hands, body, head, feet) are triggers
+    /// laid over the doll and found before it: a touch on a zone is a touch on its doll. Anything
+    /// with interactable components of its own (a prop mounted on a zone) keeps the touch.
+    static engine::SceneObject* TouchTarget(engine::SceneObject* hit);
+
     /// The slot holds at least one interactable component.
     bool IsHolding(int slot) const;
 

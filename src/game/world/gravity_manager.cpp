@@ -257,6 +257,11 @@ void GravityManager::TweenHorizontal(const GroundHits& hits, float distance, Gra
                           x + direction.x * wall.m_Distance, false, engine::TweenMethod::EaseIn);
 }
 
+void GravityManager::RepositionCharacters() {
+    if (App* app = App::_Instance)
+        if (CharRepositioning* r = app->m_Reposition.Get()) r->RepositionCharacters();
+}
+
 void GravityManager::HitGround(GravityObject* go, const GroundHit& hit, bool useSounds) {
     if (!go) return;
     engine::SceneObject* obj = go->Owner();

@@ -92,9 +92,9 @@ public:
     /// d / 10 (d / 5 with BounceIn) clamped to [0.1, 2] seconds.
     static float FallDuration(float distance, engine::TweenMethod method);
 
-    /// A character has landed: the characters of the house are spread again. The repositioning
-    /// service of the character panel takes this over; until then nothing moves.
-    virtual void RepositionCharacters() {}
+    /// A character has landed: the characters of the house are spread again in depth by the
+    /// repositioning service (App::m_Reposition); without one nothing moves.
+    virtual void RepositionCharacters();
 
     /// Whether one of go's down rays finds `ground` now.
     static bool StandsOver(GravityObject& go, const engine::SceneObject* ground);

@@ -30,7 +30,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
 }
 
 // The house's corner buttons: home top left, the panel's teddy bottom left, the arrows on the right.
-const char* const kButtons[] = {"House/App/GUI/Home", "House/App/GUI/Selection", "House/App/GUI/Up",
+const char* const kButtons[] = {"House/App/GUI/Home", "House/App/GUI/Selection/Button", "House/App/GUI/Up",
                                 "House/App/GUI/Down"};
 
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
