@@ -5,12 +5,11 @@
 
 #include "engine/core/handle.h"
 #include "game/interaction/interactable_object.h"
-#include "game/mounts/mount_refactor.h"
+#include "game/mounts/shoe_mount.h"
 
 namespace kivo {
 
 class Character;
-class ShoeMount;
 
 /// A trigger zone of a doll (a hand, the body, the head, the feet). While the player drags a mount of a
 /// type it accepts over it, it offers itself as the drop target; released within reach, the mount goes

@@ -5,6 +5,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 #include "game/core/sound_type.h"
+#include "game/mounts/beard_shelves.h"
 #include "game/mounts/mount_type.h"
 #include "game/world/gravity_object.h"
 
@@ -12,7 +13,6 @@ namespace kivo {
 
 class Character;
 class CharacterTrigger;
-class BeardShelves;
 enum class ExpressionType : int;
 
 /// A draggable, falling object that can be put on a doll.
