@@ -104,7 +104,8 @@ void HatTrigger::MountObject(MountRefactor* mount, bool playExpression) {
     if (!app) return;
     if (SoundManager* s = app->m_Sounds.Get()) s->PlayOneShot(SoundType::WearClothes);
     if (Particles* p = app->m_Particles.Get())
-        p->CreateParticle(ParticleType::ClothesWear, mount->Owner()->Position() + kSparkleOffset, kSparkleSeconds);
+        p->CreateParticle(ParticleType::ClothesWear, mount->Owner()->Position() + kSparkleOffset,
+                          kSparkleSeconds);
 }
 
 // ---- feet ------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The zone base: offers, the mount step, taking off, dropping and the hand raise.
-#include "game/characters/character.h"
 #include "game/characters/character_zones.h"
+#include "game/characters/character.h"
 
 #include <cmath>
 
@@ -217,8 +217,8 @@ void CharacterTrigger::TweenMountDown(MountRefactor* mount, const glm::vec3& off
     }
     const glm::vec3 dollPos = doll->Owner()->Position();
     const glm::vec3 from = mount->Owner()->Position() + offset;
-    const engine::RaycastHit2D hit = engine::Physics2D::Raycast({from.x, dollPos.y}, {0, -1}, kDropRayLength,
-                                                                uint32_t(mount->m_Mask));
+    const engine::RaycastHit2D hit =
+        engine::Physics2D::Raycast({from.x, dollPos.y}, {0, -1}, kDropRayLength, uint32_t(mount->m_Mask));
     const ObjectBottom* bottom = mount->GetBottom();
     const float bottomY = bottom ? bottom->m_Center.y : 0;
     glm::vec3 landing{from.x, dollPos.y - hit.distance - bottomY, dollPos.z - kDropDepth};

@@ -52,7 +52,8 @@ void MountRefactor::SetParent(engine::SceneObject* t) {
     Owner()->SetParent(t, true);
 }
 
-void MountRefactor::SetLocalPose(const glm::vec3& rotation, const glm::vec3& scale, const glm::vec3& position) {
+void MountRefactor::SetLocalPose(const glm::vec3& rotation, const glm::vec3& scale,
+                                 const glm::vec3& position) {
     Owner()->SetLocalEulerAngles(rotation);
     Owner()->SetLocalScale(scale);
     Owner()->SetLocalPosition(position);
@@ -106,7 +107,8 @@ void GlassesMount::ApplyMountVisual(CharacterTrigger* zone) {
     glm::vec3 position = m_Position;
     if (const engine::SceneObject* eyes = Owner()->Parent())
         if (const engine::SceneObject* parent = eyes->Parent())
-            if (const engine::SceneObject* open = parent->Find("EyesOpen")) position.y = open->LocalPosition().y;
+            if (const engine::SceneObject* open = parent->Find("EyesOpen"))
+                position.y = open->LocalPosition().y;
     SetLocalPose(m_Rotation, m_Scale, position);
     EnableColliders(false);
     (void)zone;

@@ -85,14 +85,15 @@ void ShoeMount::ApplyMountVisual(CharacterTrigger* zone) {
     auto* feet = dynamic_cast<ShoeTrigger*>(zone);
     Pose(m_LeftShoe.Get(), feet ? feet->m_LeftLeg.Get() : nullptr, m_LeftMountPosition, m_LeftMountRotation,
          m_LeftMountScale);
-    Pose(m_RightShoe.Get(), feet ? feet->m_RightLeg.Get() : nullptr, m_RightMountPosition, m_RightMountRotation,
-         m_RightMountScale);
+    Pose(m_RightShoe.Get(), feet ? feet->m_RightLeg.Get() : nullptr, m_RightMountPosition,
+         m_RightMountRotation, m_RightMountScale);
     if (engine::SceneObject* hide = m_DeactivationObject.Get()) hide->SetActive(false);
     if (m_EnableParticles) {
         if (App* app = App::_Instance) {
             if (SoundManager* s = app->m_Sounds.Get()) s->PlayOneShot(SoundType::WearClothes);
             if (Particles* p = app->m_Particles.Get())
-                p->CreateParticle(ParticleType::ClothesWear, Owner()->Position() + kSparkleOffset, kSparkleSeconds);
+                p->CreateParticle(ParticleType::ClothesWear, Owner()->Position() + kSparkleOffset,
+                                  kSparkleSeconds);
         }
     } else {
         m_EnableParticles = true;

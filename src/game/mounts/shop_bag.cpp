@@ -32,7 +32,8 @@ void ShopCart::ActionUp(const glm::vec3& mousePosition) {
     if (GetComponent<ArmsUpMount>())
         if (InteractableObject* first = First())
             for (const EventTable::Entry& e : first->m_ExtraUpEvent)
-                if (const engine::SceneObject* key = e.key.Get(); key && key->GetComponent<CharacterTrigger>())
+                if (const engine::SceneObject* key = e.key.Get();
+                    key && key->GetComponent<CharacterTrigger>())
                     intoHand = true;
     if (!intoHand) AnimateHolder(false);
     InteractableObject::ActionUp(mousePosition);

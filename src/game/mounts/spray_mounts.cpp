@@ -82,7 +82,8 @@ void HairSpray::Tint(engine::SceneObject* child) {
     r->m_Color = Lerp(r->m_Color, m_Color, std::min(m_Delta, 1.0f));
     if (child->Tag() != "Respawn")
         for (int i = 0; i < child->ChildCount(); ++i)
-            if (auto* sub = child->Child(i)->GetComponent<engine::SpriteRenderer>()) sub->m_Color = r->m_Color;
+            if (auto* sub = child->Child(i)->GetComponent<engine::SpriteRenderer>())
+                sub->m_Color = r->m_Color;
     m_Delta += engine::Time::DeltaTime() / kFullTintSeconds;
 }
 

@@ -39,7 +39,8 @@ protected:
             const size_t at = rig.find(from);
             EXPECT_NE(at, std::string::npos) << object;
             if (at != std::string::npos)
-                rig.replace(at, from.size(), "\"" + object + "\", \"components\": [{\"type\": \"" + type + "\"");
+                rig.replace(at, from.size(),
+                            "\"" + object + "\", \"components\": [{\"type\": \"" + type + "\"");
         };
         swap("RightArm3 1", "CharacterTriggerHand");
         swap("LeftArm3 1", "CharacterTriggerHand");

@@ -69,7 +69,8 @@ TEST_P(HatReachTest, OnlyAReleaseWithinOneUnitOfTheZoneMounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, HatReachTest,
-                         ::testing::Values(ReachCase{"Within", 0.9f, true}, ReachCase{"JustBeyond", 1.05f, false},
+                         ::testing::Values(ReachCase{"Within", 0.9f, true},
+                                           ReachCase{"JustBeyond", 1.05f, false},
                                            ReachCase{"Farther", 1.3f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -105,6 +106,17 @@ TEST_F(ZonesTest, AMountOfAnotherTypeDropsWhatTheZoneHeldInsteadOfLosingTrackOfI
     EXPECT_FALSE(hat->m_IsMounted);
     EXPECT_FALSE(hat->Owner()->IsChildOf(m_Doll.doll->Owner()));
     EXPECT_TRUE(hat->m_UseGravity);
+}
+
+TEST_F(ZonesTest, AHatPutOnSoundsTheWearAndShowsTheFaceItBrings) {
+    auto* hat = MakeMount<MountRefactor>("PartyHat", 3, MountType::Hat);
+    hat->m_Emotion = ExpressionType::Laugh;
+    Frames(2);
+    Drop(hat, At(m_Doll.head));
+    ASSERT_TRUE(OnZone(hat, m_Doll.head));
+    EXPECT_EQ(test::CountClip(W(), "WearClothes"), 1);
+    R().StepSeconds(Character::kExpressionDelay + 0.05f);
+    EXPECT_EQ(m_Doll.doll->m_CurrentEmotion, ExpressionType::Laugh);
 }
 
 TEST_F(ZonesTest, ABeardHangsUnderTheHeadsBeardParent) {
@@ -197,9 +209,9 @@ TEST_F(ZonesTest, AMountThatEnteredBeforeItWasPickedUpIsOfferedWithinASecond) {
     R().TouchDown(0, ScreenOf(At(m_Doll.feet)));
     Frames(1);
     ASSERT_TRUE(shoes->m_Pressed);
-    const bool offered = R().StepUntil(
-        [&] { return shoes->IsKeyExists(ActionType::Up, m_Doll.feet->Owner()); },
-        int(CharacterTrigger::kReofferSeconds * 60) + 6);
+    const bool offered =
+        R().StepUntil([&] { return shoes->IsKeyExists(ActionType::Up, m_Doll.feet->Owner()); },
+                      int(CharacterTrigger::kReofferSeconds * 60) + 6);
     EXPECT_TRUE(offered);
 }
 

@@ -45,7 +45,9 @@ TEST_P(MountPoseTest, AHeldUpThingTakesItsPoseWithTheSignsOfItsHand) {
     const PoseCase& c = GetParam();
     ArmsUpMount* m = nullptr;
     switch (c.kind) {
-    case Kind::Glove: m = MakeMount<BaseBallGlove>("Glove", 3, MountType::RightHand); break;
+    case Kind::Glove:
+        m = MakeMount<BaseBallGlove>("Glove", 3, MountType::RightHand);
+        break;
     case Kind::CustomArmsUp: {
         auto* custom = MakeMount<CustomArmsUpMount>("Dryer", 3, MountType::RightHand);
         custom->m_CRotation = {0, 0, 45};
@@ -54,7 +56,9 @@ TEST_P(MountPoseTest, AHeldUpThingTakesItsPoseWithTheSignsOfItsHand) {
         m = custom;
         break;
     }
-    default: m = MakeMount<ArmsUpMount>("Spray", 3, MountType::RightHand); break;
+    default:
+        m = MakeMount<ArmsUpMount>("Spray", 3, MountType::RightHand);
+        break;
     }
     m->m_UseMirroring = c.kind != Kind::ArmsUpUnmirrored;
     m->m_Position = kPosition;
@@ -79,13 +83,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PoseCase{"GloveRight", Kind::Glove, false, {10, 20, -30}, {1.5f, -2, 1}, {0.1f, -0.2f, -0.3f}, true},
         PoseCase{"GloveLeft", Kind::Glove, true, {10, 20, 30}, {-1.5f, -2, 1}, {-0.1f, -0.2f, -0.3f}, true},
-        PoseCase{"ArmsUpRight", Kind::ArmsUp, false, {10, 20, 30}, {1.5f, -2, 1}, {0.1f, -0.2f, -0.3f}, false},
-        PoseCase{"ArmsUpLeftMirrored", Kind::ArmsUp, true, {10, 20, 30}, {-1.5f, -2, 1}, {-0.1f, -0.2f, -0.3f},
+        PoseCase{
+            "ArmsUpRight", Kind::ArmsUp, false, {10, 20, 30}, {1.5f, -2, 1}, {0.1f, -0.2f, -0.3f}, false},
+        PoseCase{"ArmsUpLeftMirrored",
+                 Kind::ArmsUp,
+                 true,
+                 {10, 20, 30},
+                 {-1.5f, -2, 1},
+                 {-0.1f, -0.2f, -0.3f},
                  false},
-        PoseCase{"ArmsUpLeftUnmirrored", Kind::ArmsUpUnmirrored, true, {10, 20, 30}, {1.5f, -2, 1},
-                 {0.1f, -0.2f, -0.3f}, false},
+        PoseCase{"ArmsUpLeftUnmirrored",
+                 Kind::ArmsUpUnmirrored,
+                 true,
+                 {10, 20, 30},
+                 {1.5f, -2, 1},
+                 {0.1f, -0.2f, -0.3f},
+                 false},
         PoseCase{"CustomRight", Kind::CustomArmsUp, false, {0, 0, 45}, {0.5f, 0.5f, 1}, {0.4f, 0, 0}, false},
-        PoseCase{"CustomLeftTurned", Kind::CustomArmsUp, true, {10, 200, 30}, {1.5f, 2, 1}, {-0.1f, 0.2f, -0.3f},
+        PoseCase{"CustomLeftTurned",
+                 Kind::CustomArmsUp,
+                 true,
+                 {10, 200, 30},
+                 {1.5f, 2, 1},
+                 {-0.1f, 0.2f, -0.3f},
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
