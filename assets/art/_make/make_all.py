@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls
+import furniture, props, house, others, dolls, mounts
 
 furniture.write_all()
 props.write_all()
@@ -11,6 +11,7 @@ others.elevator(); others.gui(); others.gate(); others.rate()
 others.car('car_red', lib.RED, 'heart'); others.car('car_blue', lib.BLUE, 'rack'); others.car('car_yellow', lib.YELLOW, 'stripe')
 others.wheel(); others.play_button(); others.grownups(); others.moreapps(); others.back_arrows(); others.level_entry(); others.badge(); others.logo()
 others.title_background(); others.sky(); others.exterior()
+mounts.write_all()
 
 bottom = {}
 for n in range(4):
@@ -27,6 +28,7 @@ manifest['house/exterior'] = {'pivot': [0.5, round(80 / 1840.0, 6)], 'ppu': 100}
 # big flat pictures bake at 1x: at 2x they cost a phone ~270 MB and look no sharper in the house
 for name in ['house/exterior', 'house/sky', 'title/background'] + ['house/floor%d_back' % n for n in range(4)]:
     manifest.setdefault(name, {})['bake'] = 1
+manifest.update(mounts.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
