@@ -14,6 +14,8 @@ SMILE, WOW = 1, 5
 # sounds: ClothesPick, DropClothes, WearClothes
 PICK, DROP = 76, 6
 IN_FRONT = -0.05             # rig units in front of the zone it sits on
+# Objects on this layer keep it through a doll's drag (the doll puts its own parts on 21 and back on 14).
+KEEP_LAYER = 22
 MIN_TOUCH = 0.45             # world units: the least height of a touch box, for small fingers
 
 FLOOR = 2
@@ -40,7 +42,7 @@ def party_hat(b, x, y):
         # sits on the top of the head, a little back from the crown
         _common(b, 'MountRefactor', m_Type=HAT, m_Emotion=SMILE, m_Position=[0, 0.17, IN_FRONT],
                 m_Scale=[ON_DOLL, ON_DOLL, 1]),
-    ], position=(x, y, 0))
+    ], position=(x, y, 0), layer=KEEP_LAYER)
 
 
 def glasses(b, x, y):
@@ -51,7 +53,7 @@ def glasses(b, x, y):
         b.comp('ObjectBottom', m_Center=[0, round(-h / 2, 4), 0], m_Width=round(w * 0.8, 3)),
         _common(b, 'GlassesMount', m_Type=GLASSES, m_Emotion=WOW, m_Position=[0, 0, IN_FRONT],
                 m_Scale=[ON_DOLL, ON_DOLL, 1]),
-    ], position=(x, y + h / 2, 0))
+    ], position=(x, y + h / 2, 0), layer=KEEP_LAYER)
 
 
 def red_shoes(b, x, y):
@@ -59,13 +61,13 @@ def red_shoes(b, x, y):
     sw, sh = sw * DOLL_SCALE, sh * DOLL_SCALE    # each shoe stands at the dolls' scale
     gap = sw * 0.55
     shoe = lambda side, dx: b.obj(side, [b.comp('SpriteRenderer', m_Sprite='mounts/shoe', m_FlipX=side == 'Left')],
-                                  position=(dx, 0, 0), scale=[DOLL_SCALE, DOLL_SCALE, 1])
+                                  position=(dx, 0, 0), scale=[DOLL_SCALE, DOLL_SCALE, 1], layer=KEEP_LAYER)
     return b.obj('RedShoes', [
         _box(b, 2 * gap + sw * 0.9, max(sh, MIN_TOUCH), max(sh, MIN_TOUCH) / 2),
         b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(2 * gap, 3)),
         _common(b, 'ShoeMount', m_Type=SHOES, m_Emotion=SMILE, m_Scale=[ON_DOLL, ON_DOLL, 1],
                 m_LeftMountPosition=[0, 0, IN_FRONT], m_RightMountPosition=[0, 0, IN_FRONT]),
-    ], [shoe('Left', -gap), shoe('Right', gap)], position=(x, y, 0))
+    ], [shoe('Left', -gap), shoe('Right', gap)], position=(x, y, 0), layer=KEEP_LAYER)
 
 
 def floor_mounts(f, b):

@@ -57,6 +57,12 @@ bool CharacterTrigger::Accepts(MountType type) const {
     return false;
 }
 
+bool CharacterTrigger::CanTake() const {
+    // An offer made before the doll went to sleep or into the strip is not taken up there.
+    const Character* doll = Doll();
+    return Owner()->ActiveInHierarchy() && doll && !doll->m_InGUI;
+}
+
 bool CharacterTrigger::Holds(const MountRefactor* mount) const {
     return mount && m_MountedObject.Get() == mount;
 }
@@ -118,7 +124,7 @@ void CharacterTrigger::Offer(engine::Collider2D& other) {
             [self, mount] {
                 CharacterTrigger* zone = self.Get();
                 MountRefactor* what = mount.Get();
-                if (zone && what) zone->MountStep(what);
+                if (zone && what && zone->CanTake()) zone->MountStep(what);
             },
             kOfferReach);
     }

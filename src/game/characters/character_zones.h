@@ -84,6 +84,8 @@ public:
     /// later touch cannot reach this zone through a stale event.
     void ReleaseObject(MountRefactor* mount, bool force);
 
+    /// Awake and on a doll in the house: an offer it made may be taken up.
+    bool CanTake() const;
     /// Whether the mount now on the zone is `mount`.
     bool Holds(const MountRefactor* mount) const;
 

@@ -200,6 +200,17 @@ TEST_F(ZonesTest, NothingIsOfferedToOrWithdrawnFromADollWhileItIsDragged) {
     EXPECT_FALSE(hat->m_IsMounted);
 }
 
+TEST_F(ZonesTest, AnOfferStandingWhenTheDollWentToTheStripIsNotTakenUpThere) {
+    auto* hat = MakeMount<MountRefactor>("Hat", 3, MountType::Hat);
+    Frames(2);
+    Carry(hat, At(m_Doll.head));
+    ASSERT_TRUE(hat->IsKeyExists(ActionType::Up, m_Doll.head->Owner()));
+    m_Doll.doll->m_InGUI = true; // carried into the strip by another finger meanwhile
+    LetGo(At(m_Doll.head));
+    EXPECT_FALSE(hat->m_IsMounted);
+    EXPECT_TRUE(hat->m_UseGravity);
+}
+
 TEST_F(ZonesTest, AMountThatEnteredBeforeItWasPickedUpIsOfferedWithinASecond) {
     // Lying across the feet zone before anyone touches it.
     auto* shoes = MakeMount<MountRefactor>("Shoes", 0, MountType::Shoes, {1.2f, 0.4f});
