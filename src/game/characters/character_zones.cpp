@@ -46,9 +46,8 @@ void CharacterMouth::Fields(engine::FieldVisitor& v) {
 
 Character* CharacterTrigger::Doll() const {
     if (Character* c = m_Parent.Get()) return c;
-    // Zones may start before their doll has introduced itself.
-    const engine::SceneObject* up = Owner() ? Owner()->Parent() : nullptr;
-    return up ? up->GetComponentInParent<Character>() : nullptr;
+    // Zones may start before their doll has introduced itself, and a hat stand is its own "doll".
+    return Owner() ? Owner()->GetComponentInParent<Character>() : nullptr;
 }
 
 bool CharacterTrigger::Accepts(MountType type) const {

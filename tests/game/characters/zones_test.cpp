@@ -119,6 +119,21 @@ TEST_F(ZonesTest, AHatPutOnSoundsTheWearAndShowsTheFaceItBrings) {
     EXPECT_EQ(m_Doll.doll->m_CurrentEmotion, ExpressionType::Laugh);
 }
 
+TEST_F(ZonesTest, AHatStandTakesAHatOnItsOwnHeadZone) {
+    engine::SceneObject* stand = W().CreateObject("HatStand", m_House.floors[0]);
+    stand->SetPosition({-4, 1.5f, 0});
+    TriggerBox(stand, {0.6f, 0.6f});
+    stand->AddComponent<ObjectBottom>();
+    stand->AddComponent<Character>()->m_CanOrder = false;
+    auto* zone = stand->AddComponent<HatTrigger>();
+    zone->m_CanOrder = false;
+    zone->m_AvailableTypes = {MountType::Hat};
+    auto* hat = MakeMount<MountRefactor>("Hat", 3, MountType::Hat);
+    Frames(2);
+    Drop(hat, At(zone));
+    EXPECT_TRUE(OnZone(hat, zone));
+}
+
 TEST_F(ZonesTest, ABeardHangsUnderTheHeadsBeardParent) {
     auto* beard = MakeMount<BeardMount>("Beard", -3, MountType::Beard);
     Frames(2);
