@@ -39,8 +39,8 @@ def party_hat(b, x, y):
         b.comp('SpriteRenderer', m_Sprite='mounts/party_hat'),
         _box(b, w * 0.8, h * 0.9, h / 2),
         b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(w * 0.8, 3)),
-        # sits on the top of the head, a little back from the crown
-        _common(b, 'MountRefactor', m_Type=HAT, m_Emotion=SMILE, m_Position=[0, 0.17, IN_FRONT],
+        # its brim on the crown: the family's heads end 0.19..0.23 rig units above the neck joint
+        _common(b, 'MountRefactor', m_Type=HAT, m_Emotion=SMILE, m_Position=[0, 0.19, IN_FRONT],
                 m_Scale=[ON_DOLL, ON_DOLL, 1]),
     ], position=(x, y, 0), layer=KEEP_LAYER)
 
