@@ -46,8 +46,23 @@ void InstrumentMount::OnStartup() {
 
 void InstrumentMount::OnEnable() {
     MountToOtherHand::OnEnable();
-    if (m_IsMounted)
-        if (engine::AudioSource* s = m_Source.Get()) s->Play();
+    if (!m_IsMounted) return;
+    engine::AudioSource* s = m_Source.Get();
+    if (!s) return;
+    s->Play();
+    // Back in the band where the others are now, not from the top of the loop.
+    if (const engine::AudioSource* other = OtherPlaying()) s->SetTime(other->GetTime());
+}
+
+const engine::AudioSource* InstrumentMount::OtherPlaying() const {
+    const SoundManager* sounds = MountSounds();
+    if (!sounds) return nullptr;
+    for (const engine::Ref<engine::SceneObject>& r : sounds->m_Instruments) {
+        const engine::SceneObject* o = r.Get();
+        if (!o || o == Owner()) continue;
+        if (const auto* src = o->GetComponent<engine::AudioSource>(); src && src->IsPlaying()) return src;
+    }
+    return nullptr;
 }
 
 void InstrumentMount::ApplyMountVisual(CharacterTrigger* zone) {

@@ -24,6 +24,10 @@ public:
 protected:
     void OnStartup() override;
     void OnEnable() override;
+
+private:
+    /// The source of another instrument of the band that is playing, or null.
+    const engine::AudioSource* OtherPlaying() const;
 };
 
 /// The clapper: its second half (the first child) goes to the doll's left hand while mounted.

@@ -114,6 +114,20 @@ TEST_F(InstrumentTest, ASecondInstrumentStartsAtTheFirstOnesPlaybackTimeAndBothS
     EXPECT_EQ(Sounds()->m_InstrumentCount, 2);
 }
 
+TEST_F(InstrumentTest, ADollThatWakesUpAgainPlaysOnInTimeWithTheBand) {
+    auto* guitar = MakeInstrument("Guitar", -5);
+    auto* trumpet = MakeInstrument("Trumpet", 5);
+    Frames(1);
+    m_First.right->MountStep(guitar);
+    m_Second.right->MountStep(trumpet);
+    R().StepSeconds(0.5f);
+    m_Second.doll->Owner()->SetActive(false);
+    R().StepSeconds(1.3f);
+    m_Second.doll->Owner()->SetActive(true);
+    ASSERT_TRUE(trumpet->m_Source->IsPlaying());
+    EXPECT_NEAR(PlayTime(trumpet), PlayTime(guitar), 1e-3f);
+}
+
 TEST_F(InstrumentTest, AnInstrumentTakenOffFallsSilentAndLeavesTheBandToTheOthers) {
     auto* guitar = MakeInstrument("Guitar", -5);
     auto* trumpet = MakeInstrument("Trumpet", 5);
