@@ -5,6 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/physics/collider2d.h"
+#include "game/core/scene_paths.h"
 #include "game/mounts/mount_refactor.h"
 
 namespace kivo {
@@ -38,6 +39,9 @@ void BeardShelves::Start() {
     m_Positions.clear();
     for (int i = 1; i <= kShelfCount; ++i) {
         const std::string name = "ShelfMustashes" + std::to_string(i);
+        if (!Owner()->Find(name))
+            WarnOnce(this, name,
+                     "'" + Owner()->Path() + "': missing child \"" + name + "\"; one shelf fewer");
         for (int c = 0; c < Owner()->ChildCount(); ++c) {
             engine::SceneObject* shelf = Owner()->Child(c);
             if (shelf->Name() != name) continue;

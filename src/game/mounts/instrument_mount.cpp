@@ -72,7 +72,11 @@ void InstrumentMount::ApplyMountVisual(CharacterTrigger* zone) {
     const float beat = sounds ? sounds->GetInstrumentDelta() : 0.0f;
     if (sounds) sounds->AddInstrument(Owner());
     engine::AudioSource* s = m_Source.Get();
-    if (!s) return;
+    if (!s) {
+        WarnOnce(this, "no source",
+                 "'" + Owner()->Path() + "': no AudioSource (field \"m_Source\"); it plays nothing");
+        return;
+    }
     s->SetClip(m_MusicSound.Shared());
     s->SetLoop(true);
     s->Play();
