@@ -56,6 +56,9 @@ import seasonal  # noqa: E402  (the end-of-year gifts and the online services)
 B = sys.modules[__name__]
 import strip_scene  # noqa: E402  (the family and the selection strip)
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mounts  # noqa: E402
+
 
 def svg_size(name):
     """Width and height of the art in px (100 px per world unit, or per 100 canvas units)."""
@@ -748,6 +751,7 @@ def floor_root(f):
     if f == 2:
         props.append(sound_prop('SqueakyDuck', 'squeaky_duck', 1.7, 1.32, 'SoundDownObject', 'SqueakyToy'))
     props += floor_props(f)
+    props += mounts.floor_mounts(f, sys.modules[__name__])
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())

@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, gifts, strip
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts
 
 furniture.write_all()
 props.write_all()
@@ -15,6 +15,7 @@ consent.write_all()
 grownups.write_all()
 gifts.write_all()
 strip.write_all()
+mounts.write_all()
 
 bottom = {}
 for n in range(4):
@@ -34,6 +35,7 @@ manifest['house/exterior'] = {'pivot': [0.5, round(80 / 1840.0, 6)], 'ppu': 100}
 # big flat pictures bake at 1x: at 2x they cost a phone ~270 MB and look no sharper in the house
 for name in ['house/exterior', 'house/sky', 'title/background'] + ['house/floor%d_back' % n for n in range(4)]:
     manifest.setdefault(name, {})['bake'] = 1
+manifest.update(mounts.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')

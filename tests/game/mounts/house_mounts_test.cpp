@@ -1,0 +1,123 @@
+// The hat, the glasses and the shoes of the real house: each is a mount of its slot, resting on the
+// ground it was put on, in reach of a finger.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
+#include "engine/scene/prefab.h"
+#include "game/characters/character.h"
+#include "game/frontend/main_menu.h"
+#include "game/mounts/mount_refactor.h"
+#include "support/game_scene_fixture.h"
+
+namespace kivo {
+namespace {
+
+struct HouseMount {
+    const char* name;
+    MountType type;
+    const char* ground; // the ground object it rests on
+};
+
+class FloorTwoTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        // Into the house on floor 2, so that its ground is awake.
+        W().Find("Menu")->GetComponent<Intro>()->LoadLevel(2, false);
+        R().StepSeconds(1.5f);
+        ASSERT_TRUE(W().Find("House")->ActiveInHierarchy());
+    }
+};
+
+class HouseMountTest : public FloorTwoTest, public ::testing::WithParamInterface<HouseMount> {};
+
+TEST_P(HouseMountTest, RestsOnItsGroundAsAMountOfItsSlot) {
+    const HouseMount& c = GetParam();
+    engine::SceneObject* o = W().Find(std::string("House/Floor2/Props/") + c.name);
+    ASSERT_NE(o, nullptr);
+    auto* mount = o->GetComponent<MountRefactor>();
+    ASSERT_NE(mount, nullptr);
+    EXPECT_EQ(mount->m_Type, c.type);
+    EXPECT_FALSE(mount->m_IsMounted);
+    // A child's finger finds it: a touch box at least this tall.
+    auto* box = o->GetComponent<engine::BoxCollider2D>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->Size().y, 0.4f);
+    // Ground below its bottom edge, right at it.
+    engine::Physics2D::SyncTransforms();
+    const ObjectBottom* bottom = o->GetComponent<ObjectBottom>();
+    ASSERT_NE(bottom, nullptr);
+    const glm::vec3 feet = bottom->GetCenterPoint();
+    const engine::RaycastHit2D hit =
+        engine::Physics2D::Raycast({feet.x, feet.y + 0.05f}, {0, -1}, 0.2f, uint32_t(mount->m_Mask));
+    ASSERT_TRUE(hit) << c.name << " hangs in the air";
+    EXPECT_EQ(hit.Object()->Name(), c.ground);
+    EXPECT_NEAR(hit.distance, 0.05f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, HouseMountTest,
+                         ::testing::Values(HouseMount{"PartyHat", MountType::Hat, "HatShelf"},
+                                           HouseMount{"Glasses", MountType::Glasses, "HatShelf"},
+                                           HouseMount{"RedShoes", MountType::Shoes, "Boards"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The house's hat and shoes on each of the family: they keep about the size they have on the shelf
+// (heads differ a little), the hat sits on the crown, the shoes on the feet.
+class DressedDollTest : public FloorTwoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DressedDollTest, TheHatAndShoesKeepTheirSizeOnARealDoll) {
+    const auto prefab = engine::Prefab::FromName(std::string("Doll_") + GetParam());
+    ASSERT_TRUE(prefab->Valid()) << prefab->Error();
+    engine::SceneObject* floor = W().Find("House/Floor2");
+    engine::SceneObject* doll = engine::Instantiate(*prefab, floor);
+    doll->SetPosition(floor->Position() + glm::vec3(-8, 0.6f, 0));
+    engine::SceneObject* headObj = doll->Find("Body1/Spine1/Spine2/Spine3/Head 1");
+    auto* head = headObj->AddComponent<HatTrigger>();
+    auto* feet = doll->Find("Feet")->AddComponent<ShoeTrigger>();
+    Frames(2);
+
+    engine::SceneObject* hatObj = W().Find("House/Floor2/Props/PartyHat");
+    auto* hat = hatObj->GetComponent<MountRefactor>();
+    const glm::vec3 shelfSize = hatObj->LossyScale();
+    head->MountObject(hat, false);
+    EXPECT_NEAR(hatObj->LossyScale().x, shelfSize.x, 0.05f);
+    EXPECT_NEAR(hatObj->LossyScale().y, shelfSize.y, 0.05f);
+    const auto* crown = headObj->GetComponent<engine::CircleCollider2D>();
+    ASSERT_NE(crown, nullptr);
+    const float top = headObj->Position().y + (crown->Offset().y + crown->Radius()) * headObj->LossyScale().y;
+    // The brim covers the top of the head, never floats above it.
+    EXPECT_LT(hatObj->Position().y, top + 0.05f);
+    EXPECT_GT(hatObj->Position().y, top - 0.2f);
+    EXPECT_NEAR(hatObj->Position().x, headObj->Position().x, 0.05f);
+    EXPECT_LT(hatObj->Position().z, headObj->Position().z) << "drawn in front of the head";
+
+    // Glasses in its place: on the open eyes, at about their shelf size (a small head wears them smaller).
+    engine::SceneObject* glassesObj = W().Find("House/Floor2/Props/Glasses");
+    const float glassesSize = glassesObj->LossyScale().x;
+    head->MountStep(glassesObj->GetComponent<MountRefactor>());
+    EXPECT_FALSE(hat->m_IsMounted);
+    EXPECT_NEAR(glassesObj->LossyScale().x, glassesSize, 0.15f * glassesSize); // with the head
+    const engine::SceneObject* eyes = headObj->Find("Eyes/Open");
+    ASSERT_NE(eyes, nullptr);
+    EXPECT_NEAR(glassesObj->Position().y, eyes->Position().y, 0.05f);
+    EXPECT_LT(glassesObj->Position().z, eyes->Position().z);
+
+    engine::SceneObject* shoesObj = W().Find("House/Floor2/Props/RedShoes");
+    auto* shoes = shoesObj->GetComponent<ShoeMount>();
+    engine::SceneObject* left = shoes->m_LeftShoe.Get();
+    ASSERT_NE(left, nullptr);
+    const float shoeSize = left->LossyScale().x;
+    feet->MountObject(shoes, false);
+    EXPECT_EQ(left->Parent(), doll->Find("Body1/LeftLeg1 1/LeftLeg2 1/LeftLeg3 1"));
+    EXPECT_NEAR(std::abs(left->LossyScale().x), std::abs(shoeSize), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, DressedDollTest,
+                         ::testing::Values("Otto", "Rosa", "Kofi", "Mei", "Lina", "Sami", "Ivy", "Bo"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace kivo
