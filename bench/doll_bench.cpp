@@ -273,7 +273,8 @@ struct BareFamily {
         }
     }
 
-    void Frame(int64_t frame) {
+    // Out of line, so that a profiler can tell the bare frame apart.
+    [[gnu::noinline]] void Frame(int64_t frame) {
         for (BareDoll& b : dolls) {
             std::fill(b.value.begin(), b.value.end(), 0.f);
             std::fill(b.sum.begin(), b.sum.end(), 0.f);

@@ -400,6 +400,14 @@ int Animator::FindTransition(int layer, const LayerRuntime& lr, double prevTime)
 void Animator::StepLayer(int layer, float dt, bool collectEvents) {
     LayerRuntime& lr = m_LayerStates[layer];
     if (lr.state < 0) return;
+    const AnimatorLayer& l = m_Ctrl->m_Layers[layer];
+    const bool noWayOut = l.anyStateTransitions.empty() && l.states[lr.state].transitions.empty();
+    if (noWayOut && lr.next < 0 && l.states[lr.state].motion < 0) {
+        // A state with nothing to play and nowhere to go only keeps its time.
+        lr.time += dt * StateSpeed(layer, lr.state) / kEmptyStateLength;
+        lr.fresh = false;
+        return;
+    }
     const double prev = lr.time;
     lr.time += dt * StateSpeed(layer, lr.state) / Motion(layer, lr.state).length;
     if (collectEvents) CollectEvents(layer, lr.state, prev, lr.time, lr.fresh);
@@ -419,6 +427,7 @@ void Animator::StepLayer(int layer, float dt, bool collectEvents) {
         return;
     }
 
+    if (noWayOut) return;
     const int ti = FindTransition(layer, lr, prev);
     if (ti < 0) return;
     const AnimatorTransition& t = m_Ctrl->m_Layers[layer].transitions[ti];
@@ -445,6 +454,26 @@ void Animator::SampleLayer(int layer, uint32_t stamp) {
     if (lr.state < 0) return;
     const AnimatorController& c = *m_Ctrl;
     const BindingLayout& layout = c.Layout();
+    const float weight = m_Weights[layer];
+    const bool additive = c.m_Layers[layer].blending == LayerBlending::Additive;
+
+    if (lr.next < 0 && weight >= 1 && !additive) {
+        // One clip at full weight over everything below (an idle variant, the eyes, a mouth): its
+        // values are the pose, with no blending to do.
+        const StateMotion& m = Motion(layer, lr.state);
+        if (m.clips.size() == 1 && m.clips[0].weight == 1 && layout.clips[m.clips[0].clip].distinctSlots) {
+            const int ci = m.clips[0].clip;
+            const AnimationClip& clip = *c.m_Clips[ci];
+            const float local = clip.LocalTime(lr.time * clip.m_Length);
+            const std::vector<int>& slots = layout.clips[ci].curveSlot;
+            for (size_t i = 0; i < clip.m_Curves.size(); ++i) {
+                const ClipCurve& curve = clip.m_Curves[i];
+                m_Pose[slots[i]] = layout.SlotValue(ci, curve, curve.Evaluate(local));
+            }
+            return;
+        }
+    }
+
     m_Touched.clear();
 
     auto add = [&](int state, double normTime, float weight) {
@@ -481,8 +510,6 @@ void Animator::SampleLayer(int layer, uint32_t stamp) {
     add(lr.state, lr.time, 1 - fade);
     if (lr.next >= 0) add(lr.next, lr.nextTime, fade);
 
-    const float weight = m_Weights[layer];
-    const bool additive = c.m_Layers[layer].blending == LayerBlending::Additive;
     const std::vector<float>& rest = m_Binding.Rest();
     for (int s : m_Touched) {
         const float in = m_Pose[s];
