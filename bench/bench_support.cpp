@@ -176,6 +176,101 @@ void DrawBareRuns(const BenchDevice& dev, std::span<const BareRun> runs, std::sp
     dev.EndBareFrame();
 }
 
+namespace {
+
+void AppendSprite(GfxDevice& device, const ViewProjection& proj, glm::vec2 vp, const SpriteRenderer& r,
+                  CapturedQuads& out) {
+    const Sprite* s = r.GetSprite();
+    if (!s || !s->GetTexture()) return;
+    const Material& m = r.DrawMaterial();
+    const Color mc = m.GetColor();
+    Color c(r.m_Color.r * mc.r, r.m_Color.g * mc.g, r.m_Color.b * mc.b, r.m_Color.a * mc.a);
+    c.a *= m.Alpha();
+    const SDL_Color color = ToSdlColor(c);
+    const BlendMode blend = m.Blend();
+    if (color.a == 0 && blend != BlendMode::Opaque && !m.HasColorUnder()) return;
+    glm::vec2 local[4], p[4];
+    s->LocalCorners(local);
+    for (int k = 0; k < 4; ++k) {
+        if (r.m_FlipX) local[k].x = -local[k].x;
+        if (r.m_FlipY) local[k].y = -local[k].y;
+        p[k] = proj.Project(glm::vec3(r.Owner()->LocalToWorld() * glm::vec4(local[k], 0, 1)));
+    }
+    const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}),
+                x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}),
+                y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    if (x1 < 0 || y1 < 0 || x0 > vp.x || y0 > vp.y) return;
+    if (m.HasColorUnder() || m.Shader() == ShaderKind::TwoTexture)
+        ++out.uncaptured; // extra layers not copied
+
+    glm::vec4 uv = s->UvBox();
+    if (const MaterialTexture* t = m.MainSlot()) {
+        uv = {uv.x * t->scale.x + t->offset.x, uv.y * t->scale.y + t->offset.y,
+              uv.z * t->scale.x + t->offset.x, uv.w * t->scale.y + t->offset.y};
+        if (std::min({uv.x, uv.y, uv.z, uv.w}) < -1e-4f || std::max({uv.x, uv.y, uv.z, uv.w}) > 1 + 1e-4f)
+            ++out.uncaptured; // repeated textures are drawn as several tiles; one quad here
+        for (int k = 0; k < 4; ++k)
+            uv[k] = std::clamp(uv[k], 0.0f, 1.0f);
+    }
+    const float us[4] = {uv.x, uv.z, uv.z, uv.x};
+    const float vs[4] = {1 - uv.w, 1 - uv.w, 1 - uv.y, 1 - uv.y};
+    SDL_Texture* tex = s->GetTexture()->Bind(device)->Handle();
+    const SDL_BlendMode sdlBlend = ToSdlBlendMode(blend);
+    if (out.runs.empty() || out.runs.back().texture != tex || out.runs.back().blend != sdlBlend)
+        out.runs.push_back({tex, sdlBlend, int(out.verts.size() / 4), 0});
+    ++out.runs.back().quads;
+    for (int k = 0; k < 4; ++k)
+        out.verts.push_back(SDL_Vertex{{p[k].x, p[k].y}, color, {us[k], vs[k]}});
+}
+
+} // namespace
+
+CapturedQuads CaptureMainCameraQuads(RenderModule& module, GfxDevice& device, glm::ivec2 size) {
+    CapturedQuads out;
+    Camera* cam = module.MainCamera();
+    if (!cam) return out;
+    const ViewProjection proj = cam->Projection(size);
+    struct Item {
+        int queue;
+        float depth;
+        int order;
+        Renderer* r;
+    };
+    std::vector<Item> items;
+    for (Renderer* r : module.Renderers()) {
+        if (!cam->DrawsLayer(r->Owner()->Layer())) continue;
+        items.push_back(
+            {r->DrawMaterial().RenderQueue(), proj.Depth(r->Owner()->Position()), r->SortingOrder(), r});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+    for (const Item& it : items) {
+        it.r->SetEnabled(false);
+        it.r->SetEnabled(true);
+    }
+    const glm::vec2 vp{float(size.x), float(size.y)};
+    for (const Item& it : items) {
+        if (it.depth < cam->m_NearClipPlane || it.depth > cam->m_FarClipPlane) continue;
+        auto* sr = dynamic_cast<SpriteRenderer*>(it.r);
+        if (!sr) {
+            ++out.uncaptured;
+            continue;
+        }
+        AppendSprite(device, proj, vp, *sr, out);
+    }
+    size_t longest = 0;
+    for (const BareRun& r : out.runs)
+        longest = std::max(longest, size_t(r.quads));
+    for (size_t q = 0; q < longest; ++q)
+        for (int i : kQuadIndices)
+            out.indices.push_back(int(q) * 4 + i);
+    return out;
+}
+
 Drift::Drift(int n) {
     uint32_t seed = 12345;
     auto next = [&seed] {

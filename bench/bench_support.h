@@ -110,6 +110,21 @@ struct BareRun {
 void DrawBareRuns(const BenchDevice& dev, std::span<const BareRun> runs, std::span<const SDL_Vertex> verts,
                   std::span<const int> indices);
 
+/// The sprite quads of a frame, copied out for a bare SDL frame of the same work: in draw order, one
+/// run per texture or blend change.
+struct CapturedQuads {
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices; // kQuadIndices repeated for the longest run
+    std::vector<BareRun> runs;
+    int uncaptured = 0; // draws of the frame that are not a plain sprite quad
+};
+
+/// The main camera's sprite quads as `module` draws them onto `device` at `size`. Ties in the sort key
+/// are broken by the order renderers were enabled, which is not readable from outside, so the
+/// renderers are enabled again in the captured order: the module then draws exactly this order.
+CapturedQuads CaptureMainCameraQuads(engine::RenderModule& module, engine::GfxDevice& device,
+                                     glm::ivec2 size);
+
 // ---- triggers --------------------------------------------------------------------------------------
 
 /// The room the trigger boxes drift over.

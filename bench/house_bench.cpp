@@ -224,11 +224,7 @@ struct DrawBench {
     bench::BenchDevice dev; // declared first: outlives the house and its textures
     House house;
     RenderModule* module = nullptr;
-    // The quads the frame draws, in draw order, one run per texture change.
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> indices;
-    std::vector<bench::BareRun> runs;
-    int uncaptured = 0; // draws of the frame that are not a plain sprite quad
+    bench::CapturedQuads quads; // what the frame draws, for the bare path
 
     bool Open(benchmark::State& state, bool windowed, Path path) {
         if (!dev.Open(state, windowed, "house bench")) return false;
@@ -247,101 +243,10 @@ struct DrawBench {
         w.GetInput().screenHeight = size.y;
         module = &RenderModule::Of(w);
         module->SetDevice(dev.device.get());
-        Capture(size);
+        quads = bench::CaptureMainCameraQuads(*module, *dev.device, size);
         module->DrawFrame(); // binds every texture, warms the caches
         state.SetLabel(dev.Label());
         return true;
-    }
-
-    /// The main camera's sprite quads as the module draws them. Ties in the sort key are broken by the
-    /// order renderers were enabled, which is not readable from outside, so the renderers are enabled
-    /// again in the order captured here: the module then draws exactly this order.
-    void Capture(glm::ivec2 size) {
-        Camera* cam = module->MainCamera();
-        if (!cam) return;
-        const ViewProjection proj = cam->Projection(size);
-        struct Item {
-            int queue;
-            float depth;
-            int order;
-            Renderer* r;
-        };
-        std::vector<Item> items;
-        for (Renderer* r : module->Renderers()) {
-            if (!cam->DrawsLayer(r->Owner()->Layer())) continue;
-            items.push_back(
-                {r->DrawMaterial().RenderQueue(), proj.Depth(r->Owner()->Position()), r->SortingOrder(), r});
-        }
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            if (a.queue != b.queue) return a.queue < b.queue;
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return a.order < b.order;
-        });
-        for (const Item& it : items) {
-            it.r->SetEnabled(false);
-            it.r->SetEnabled(true);
-        }
-        const glm::vec2 vp{float(size.x), float(size.y)};
-        for (const Item& it : items) {
-            if (it.depth < cam->m_NearClipPlane || it.depth > cam->m_FarClipPlane) continue;
-            auto* sr = dynamic_cast<SpriteRenderer*>(it.r);
-            if (!sr) {
-                ++uncaptured;
-                continue;
-            }
-            AppendSprite(proj, vp, *sr);
-        }
-        size_t longest = 0;
-        for (const bench::BareRun& r : runs)
-            longest = std::max(longest, size_t(r.quads));
-        for (size_t q = 0; q < longest; ++q)
-            for (int i : bench::kQuadIndices)
-                indices.push_back(int(q) * 4 + i);
-    }
-
-    void AppendSprite(const ViewProjection& proj, glm::vec2 vp, const SpriteRenderer& r) {
-        const Sprite* s = r.GetSprite();
-        if (!s || !s->GetTexture()) return;
-        const Material& m = r.DrawMaterial();
-        const Color mc = m.GetColor();
-        Color c(r.m_Color.r * mc.r, r.m_Color.g * mc.g, r.m_Color.b * mc.b, r.m_Color.a * mc.a);
-        c.a *= m.Alpha();
-        const SDL_Color color = ToSdlColor(c);
-        const BlendMode blend = m.Blend();
-        if (color.a == 0 && blend != BlendMode::Opaque && !m.HasColorUnder()) return;
-        glm::vec2 local[4], p[4];
-        s->LocalCorners(local);
-        for (int k = 0; k < 4; ++k) {
-            if (r.m_FlipX) local[k].x = -local[k].x;
-            if (r.m_FlipY) local[k].y = -local[k].y;
-            p[k] = proj.Project(glm::vec3(r.Owner()->LocalToWorld() * glm::vec4(local[k], 0, 1)));
-        }
-        const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}),
-                    x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
-        const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}),
-                    y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
-        if (x1 < 0 || y1 < 0 || x0 > vp.x || y0 > vp.y) return;
-        if (m.HasColorUnder() || m.Shader() == ShaderKind::TwoTexture)
-            ++uncaptured; // extra layers not copied
-
-        glm::vec4 uv = s->UvBox();
-        if (const MaterialTexture* t = m.MainSlot()) {
-            uv = {uv.x * t->scale.x + t->offset.x, uv.y * t->scale.y + t->offset.y,
-                  uv.z * t->scale.x + t->offset.x, uv.w * t->scale.y + t->offset.y};
-            if (std::min({uv.x, uv.y, uv.z, uv.w}) < -1e-4f || std::max({uv.x, uv.y, uv.z, uv.w}) > 1 + 1e-4f)
-                ++uncaptured; // repeated textures are drawn as several tiles; one quad here
-            for (int k = 0; k < 4; ++k)
-                uv[k] = std::clamp(uv[k], 0.0f, 1.0f);
-        }
-        const float us[4] = {uv.x, uv.z, uv.z, uv.x};
-        const float vs[4] = {1 - uv.w, 1 - uv.w, 1 - uv.y, 1 - uv.y};
-        SDL_Texture* tex = s->GetTexture()->Bind(*dev.device)->Handle();
-        const SDL_BlendMode sdlBlend = ToSdlBlendMode(blend);
-        if (runs.empty() || runs.back().texture != tex || runs.back().blend != sdlBlend)
-            runs.push_back({tex, sdlBlend, int(verts.size() / 4), 0});
-        ++runs.back().quads;
-        for (int k = 0; k < 4; ++k)
-            verts.push_back(SDL_Vertex{{p[k].x, p[k].y}, color, {us[k], vs[k]}});
     }
 
     void Frame(Path path) {
@@ -349,7 +254,7 @@ struct DrawBench {
             module->DrawFrame();
             dev.device->Present();
         } else {
-            bench::DrawBareRuns(dev, runs, verts, indices);
+            bench::DrawBareRuns(dev, quads.runs, quads.verts, quads.indices);
         }
     }
 };
@@ -368,9 +273,9 @@ void RunDraw(benchmark::State& state, bool windowed, Path path) {
         state.counters["renderers_drawn"] = double(b.module->Stats().renderers);
         state.counters["cameras"] = double(b.module->Stats().cameras);
     } else {
-        state.counters["draw_calls/frame"] = double(b.runs.size());
-        state.counters["quads/frame"] = double(b.verts.size() / 4);
-        state.counters["uncaptured"] = b.uncaptured;
+        state.counters["draw_calls/frame"] = double(b.quads.runs.size());
+        state.counters["quads/frame"] = double(b.quads.verts.size() / 4);
+        state.counters["uncaptured"] = b.quads.uncaptured;
     }
 }
 

@@ -110,6 +110,20 @@ glm::quat RotationFromEuler(const glm::vec3& degrees) {
                      cy * cx * sz - sy * sx * cz);
 }
 
+uint8_t GroupsOf(const BindingLayout::PathSlots& ps) {
+    auto any = [](const int* slots, int n) {
+        return std::any_of(slots, slots + n, [](int s) { return s >= 0; });
+    };
+    uint8_t g = 0;
+    if (any(ps.position, 3)) g |= PoseBinding::kPositionGroup;
+    if (any(ps.euler, 3)) g |= PoseBinding::kEulerGroup;
+    if (any(ps.scale, 3)) g |= PoseBinding::kScaleGroup;
+    if (ps.UsesRenderer()) g |= PoseBinding::kRendererGroup;
+    if (any(ps.color, 4)) g |= PoseBinding::kColorGroup;
+    if (ps.active >= 0) g |= PoseBinding::kActiveGroup;
+    return g;
+}
+
 bool Touched(const uint32_t* stamps, uint32_t stamp, int slot) {
     return slot >= 0 && (!stamps || stamps[slot] == stamp);
 }
@@ -126,7 +140,10 @@ void BindingLayout::AddClip(const AnimationClip& clip) {
             SlotFor(*this, path, AnimProperty::EulerY);
             SlotFor(*this, path, AnimProperty::EulerZ);
         }
-        cs.curveSlot.push_back(SlotFor(*this, path, c.property));
+        const int slot = SlotFor(*this, path, c.property);
+        if (std::find(cs.curveSlot.begin(), cs.curveSlot.end(), slot) != cs.curveSlot.end())
+            cs.distinctSlots = false;
+        cs.curveSlot.push_back(slot);
     }
     for (const std::string& name : clip.m_Sprites) {
         auto it = std::find(sprites.begin(), sprites.end(), name);
@@ -149,6 +166,8 @@ void PoseBinding::Clear() {
     m_Rest.clear();
     m_RestSprites.clear();
     m_Sprites.clear();
+    m_EulerCache.clear();
+    m_Groups.clear();
     m_Bound = false;
 }
 
@@ -159,6 +178,8 @@ void PoseBinding::Bind(const BindingLayout& layout, SceneObject& root, const std
     m_Objects.resize(np);
     m_Renderers.resize(np);
     m_RestSprites.resize(np);
+    m_EulerCache.assign(np, EulerCache{});
+    m_Groups.assign(np, 0);
     m_Rest.assign(layout.slots.size(), 0.f);
     for (const std::string& name : layout.sprites)
         m_Sprites.push_back(animrender::LoadSprite(name));
@@ -172,6 +193,7 @@ void PoseBinding::Bind(const BindingLayout& layout, SceneObject& root, const std
             continue;
         }
         m_Objects[p] = o->GetHandle();
+        m_Groups[p] = GroupsOf(ps);
         const glm::vec3 pos = o->LocalPosition();
         const glm::vec3 euler = o->LocalEulerAngles();
         const glm::vec3 scale = o->LocalScale();
@@ -203,54 +225,69 @@ void PoseBinding::Bind(const BindingLayout& layout, SceneObject& root, const std
 void PoseBinding::Apply(const BindingLayout& layout, const float* pose, const uint32_t* stamps,
                         uint32_t stamp) {
     if (!m_Bound) return;
-    const size_t np = std::min(layout.paths.size(), m_Objects.size());
+    const size_t np = std::min({layout.paths.size(), m_Objects.size(), m_Groups.size()});
     // Transforms and renderers first; activation runs callbacks, so it goes after all of them.
     for (size_t p = 0; p < np; ++p) {
+        const uint8_t groups = m_Groups[p];
+        if (!(groups & (kPositionGroup | kEulerGroup | kScaleGroup | kRendererGroup))) continue;
         auto* o = static_cast<SceneObject*>(ResolveHandle(m_Objects[p]));
         if (!o) continue;
         const auto& ps = layout.paths[p];
 
-        bool any = false;
-        glm::vec3 v = o->LocalPosition();
-        for (int c = 0; c < 3; ++c)
-            if (Touched(stamps, stamp, ps.position[c])) {
-                v[c] = pose[ps.position[c]];
-                any = true;
-            }
-        if (any && v != o->LocalPosition()) o->SetLocalPosition(v);
+        if (groups & kPositionGroup) {
+            bool any = false;
+            glm::vec3 v = o->LocalPosition();
+            for (int c = 0; c < 3; ++c)
+                if (Touched(stamps, stamp, ps.position[c])) {
+                    v[c] = pose[ps.position[c]];
+                    any = true;
+                }
+            if (any && v != o->LocalPosition()) o->SetLocalPosition(v);
+        }
 
-        any = false;
-        glm::vec3 e(0);
-        bool haveLive = false;
-        for (int c = 0; c < 3; ++c) {
-            if (Touched(stamps, stamp, ps.euler[c])) {
-                any = true;
-                e[c] = pose[ps.euler[c]];
-            } else if (ps.euler[c] >= 0) {
-                if (!haveLive) {
-                    const glm::vec3 live = o->LocalEulerAngles();
-                    for (int k = 0; k < 3; ++k)
-                        if (!Touched(stamps, stamp, ps.euler[k])) e[k] = live[k];
-                    haveLive = true;
+        if (groups & kEulerGroup) {
+            // A path with any Euler curve has all three slots: a full pose sets all of them.
+            glm::vec3 e(pose[ps.euler[0]], pose[ps.euler[1]], pose[ps.euler[2]]);
+            bool any = !stamps;
+            if (stamps) {
+                bool haveLive = false;
+                for (int c = 0; c < 3; ++c) {
+                    if (Touched(stamps, stamp, ps.euler[c])) {
+                        any = true;
+                    } else if (!haveLive) {
+                        const glm::vec3 live = o->LocalEulerAngles();
+                        for (int k = 0; k < 3; ++k)
+                            if (!Touched(stamps, stamp, ps.euler[k])) e[k] = live[k];
+                        haveLive = true;
+                    }
                 }
             }
-        }
-        if (any) {
-            const glm::quat q = RotationFromEuler(e);
-            // Same rotation (either sign of the quaternion): leave the cached matrices alone.
-            if (std::abs(glm::dot(q, o->LocalRotation())) < 1.f - 1e-7f) o->SetLocalRotation(q);
-        }
-
-        any = false;
-        v = o->LocalScale();
-        for (int c = 0; c < 3; ++c)
-            if (Touched(stamps, stamp, ps.scale[c])) {
-                v[c] = pose[ps.scale[c]];
-                any = true;
+            if (any) {
+                // Bones mostly hold an angle over several frames (or sit at rest): the last rotation
+                // built for the same angles is reused.
+                EulerCache& cache = m_EulerCache[p];
+                if (e != cache.degrees) {
+                    cache.degrees = e;
+                    cache.rotation = RotationFromEuler(e);
+                }
+                const glm::quat q = cache.rotation;
+                // Same rotation (either sign of the quaternion): leave the cached matrices alone.
+                if (std::abs(glm::dot(q, o->LocalRotation())) < 1.f - 1e-7f) o->SetLocalRotation(q);
             }
-        if (any && v != o->LocalScale()) o->SetLocalScale(v);
+        }
 
-        if (!ps.UsesRenderer()) continue;
+        if (groups & kScaleGroup) {
+            bool any = false;
+            glm::vec3 v = o->LocalScale();
+            for (int c = 0; c < 3; ++c)
+                if (Touched(stamps, stamp, ps.scale[c])) {
+                    v[c] = pose[ps.scale[c]];
+                    any = true;
+                }
+            if (any && v != o->LocalScale()) o->SetLocalScale(v);
+        }
+
+        if (!(groups & kRendererGroup)) continue;
         Component* r = static_cast<Component*>(ResolveHandle(m_Renderers[p]));
         if (!r) continue;
         if (Touched(stamps, stamp, ps.sprite)) {
@@ -259,7 +296,8 @@ void PoseBinding::Apply(const BindingLayout& layout, const float* pose, const ui
                 i >= 0 && i < (int)m_Sprites.size() ? m_Sprites[i] : m_RestSprites[p];
             if (animrender::GetSprite(*r) != s) animrender::SetSprite(*r, s);
         }
-        any = false;
+        if (!(groups & kColorGroup)) continue;
+        bool any = false;
         Color col = animrender::GetColor(*r);
         float* rgba[4] = {&col.r, &col.g, &col.b, &col.a};
         for (int c = 0; c < 4; ++c)
@@ -270,6 +308,7 @@ void PoseBinding::Apply(const BindingLayout& layout, const float* pose, const ui
         if (any) animrender::SetColor(*r, col);
     }
     for (size_t p = 0; p < np; ++p) {
+        if (!(m_Groups[p] & kActiveGroup)) continue;
         const int s = layout.paths[p].active;
         if (!Touched(stamps, stamp, s)) continue;
         if (auto* o = static_cast<SceneObject*>(ResolveHandle(m_Objects[p]))) o->SetActive(pose[s] >= 0.5f);

@@ -4,6 +4,8 @@
 // A binding resolves the layout's paths under one animated object once, records the rest pose, and
 // writes poses back without any search by name.
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ struct BindingLayout {
     struct ClipSlots {
         std::vector<int> curveSlot;
         std::vector<int> spriteIndex;
+        bool distinctSlots = true; // no two curves of the clip drive the same slot
     };
 
     std::vector<PathSlots> paths;
@@ -56,6 +59,16 @@ struct BindingLayout {
 
 class PoseBinding {
 public:
+    /// What a bound path animates, found once at bind time so a pose skips what a path lacks.
+    enum Group : uint8_t {
+        kPositionGroup = 1,
+        kEulerGroup = 2,
+        kScaleGroup = 4,
+        kRendererGroup = 8, // sprite or colour
+        kColorGroup = 16,
+        kActiveGroup = 32,
+    };
+
     /// Finds the layout's paths under `root` once and records their current values as the rest pose.
     /// Missing paths and renderers are reported once here, naming `owner`; their curves do nothing.
     void Bind(const BindingLayout& layout, SceneObject& root, const std::string& owner);
@@ -72,11 +85,19 @@ public:
     void RestoreRest(const BindingLayout& layout);
 
 private:
+    /// The rotation last built from a path's Euler angles (NaN angles: none yet).
+    struct EulerCache {
+        glm::vec3 degrees{std::numeric_limits<float>::quiet_NaN()};
+        glm::quat rotation{1, 0, 0, 0};
+    };
+
     std::vector<Handle> m_Objects;   // per path
     std::vector<Handle> m_Renderers; // per path; null handle when the path animates no renderer property
     std::vector<float> m_Rest;
     std::vector<std::shared_ptr<Asset>> m_RestSprites; // per path
     std::vector<std::shared_ptr<Asset>> m_Sprites;     // per layout sprite
+    std::vector<EulerCache> m_EulerCache;              // per path
+    std::vector<uint8_t> m_Groups;                     // per path; 0 for a path not found
     bool m_Bound = false;
 };
 

@@ -43,6 +43,7 @@ bool Animator::EnsureRuntime() {
     m_Binding.Clear();
     m_Ctrl = m_Controller.Shared();
     if (!m_Ctrl) {
+        m_Motions.clear();
         m_Values.clear();
         m_Weights.clear();
         m_LayerStates.clear();
@@ -89,7 +90,9 @@ void Animator::ResetToDefaults() {
             break;
         }
     }
+    ValuesChanged();
     const auto& layers = m_Ctrl->m_Layers;
+    m_Motions.assign(layers.size() * 2, StateMotion{});
     m_Weights.resize(layers.size());
     m_LayerStates.assign(layers.size(), LayerRuntime{});
     for (size_t i = 0; i < layers.size(); ++i) {
@@ -149,34 +152,46 @@ int Animator::Parameter(std::string_view name, AnimatorParameterType type, bool 
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (int i = Parameter(name, AnimatorParameterType::Bool, false, "SetBool"); i >= 0)
+    if (int i = Parameter(name, AnimatorParameterType::Bool, false, "SetBool"); i >= 0) {
         m_Values[i] = value ? 1.f : 0.f;
+        ValuesChanged();
+    }
 }
 bool Animator::GetBool(std::string_view name) const {
     const int i = Parameter(name, AnimatorParameterType::Bool, true, "GetBool");
     return i >= 0 && m_Values[i] != 0;
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (int i = Parameter(name, AnimatorParameterType::Int, false, "SetInteger"); i >= 0)
+    if (int i = Parameter(name, AnimatorParameterType::Int, false, "SetInteger"); i >= 0) {
         m_Values[i] = (float)value;
+        ValuesChanged();
+    }
 }
 int Animator::GetInteger(std::string_view name) const {
     const int i = Parameter(name, AnimatorParameterType::Int, false, "GetInteger");
     return i >= 0 ? (int)m_Values[i] : 0;
 }
 void Animator::SetFloat(std::string_view name, float value) {
-    if (int i = Parameter(name, AnimatorParameterType::Float, false, "SetFloat"); i >= 0) m_Values[i] = value;
+    if (int i = Parameter(name, AnimatorParameterType::Float, false, "SetFloat"); i >= 0) {
+        m_Values[i] = value;
+        ValuesChanged();
+    }
 }
 float Animator::GetFloat(std::string_view name) const {
     const int i = Parameter(name, AnimatorParameterType::Float, false, "GetFloat");
     return i >= 0 ? m_Values[i] : 0.f;
 }
 void Animator::SetTrigger(std::string_view name) {
-    if (int i = Parameter(name, AnimatorParameterType::Trigger, false, "SetTrigger"); i >= 0) m_Values[i] = 1;
+    if (int i = Parameter(name, AnimatorParameterType::Trigger, false, "SetTrigger"); i >= 0) {
+        m_Values[i] = 1;
+        ValuesChanged();
+    }
 }
 void Animator::ResetTrigger(std::string_view name) {
-    if (int i = Parameter(name, AnimatorParameterType::Trigger, false, "ResetTrigger"); i >= 0)
+    if (int i = Parameter(name, AnimatorParameterType::Trigger, false, "ResetTrigger"); i >= 0) {
         m_Values[i] = 0;
+        ValuesChanged();
+    }
 }
 bool Animator::HasParameter(std::string_view name) const {
     const AnimatorController* c = const_cast<Animator*>(this)->EnsureRuntime() ? m_Ctrl.get() : nullptr;
@@ -297,14 +312,23 @@ void Animator::CrossFade(std::string_view state, float seconds, int layer, float
 
 // ---- evaluation ----------------------------------------------------------------------------------
 
-double Animator::StateLength(int layer, int state) {
-    const AnimatorState& st = m_Ctrl->m_Layers[layer].states[state];
-    m_Gather.clear();
-    m_Ctrl->GatherMotion(st.motion, 1.f, m_Values.data(), m_Gather);
+const Animator::StateMotion& Animator::Motion(int layer, int state) {
+    StateMotion* pair = &m_Motions[size_t(layer) * 2];
+    for (int i = 0; i < 2; ++i)
+        if (pair[i].state == state && pair[i].version == m_ValuesVersion) return pair[i];
+    // Keep the entry of the layer's other playing state (current or next); refill the other one.
+    const LayerRuntime& lr = m_LayerStates[layer];
+    const int other = state == lr.state ? lr.next : lr.state;
+    StateMotion& m = other >= 0 && pair[0].state == other ? pair[1] : pair[0];
+    m.state = state;
+    m.version = m_ValuesVersion;
+    m.clips.clear();
+    m_Ctrl->GatherMotion(m_Ctrl->m_Layers[layer].states[state].motion, 1.f, m_Values.data(), m.clips);
     double len = 0;
-    for (const auto& wc : m_Gather)
+    for (const auto& wc : m.clips)
         len += wc.weight * m_Ctrl->m_Clips[wc.clip]->m_Length;
-    return len > 0 ? len : kEmptyStateLength;
+    m.length = len > 0 ? len : kEmptyStateLength;
+    return m;
 }
 
 float Animator::StateSpeed(int layer, int state) const {
@@ -313,11 +337,9 @@ float Animator::StateSpeed(int layer, int state) const {
 }
 
 void Animator::CollectEvents(int layer, int state, double from, double to, bool includeFrom) {
-    const AnimatorState& st = m_Ctrl->m_Layers[layer].states[state];
-    m_Gather.clear();
-    m_Ctrl->GatherMotion(st.motion, 1.f, m_Values.data(), m_Gather);
-    for (const auto& wc : m_Gather) {
+    for (const auto& wc : Motion(layer, state).clips) {
         const AnimationClip& clip = *m_Ctrl->m_Clips[wc.clip];
+        if (clip.m_Events.empty()) continue;
         clip.EventsPassed(from * clip.m_Length, to * clip.m_Length, includeFrom, clip.m_Loop, m_Events);
     }
 }
@@ -378,14 +400,22 @@ int Animator::FindTransition(int layer, const LayerRuntime& lr, double prevTime)
 void Animator::StepLayer(int layer, float dt, bool collectEvents) {
     LayerRuntime& lr = m_LayerStates[layer];
     if (lr.state < 0) return;
+    const AnimatorLayer& l = m_Ctrl->m_Layers[layer];
+    const bool noWayOut = l.anyStateTransitions.empty() && l.states[lr.state].transitions.empty();
+    if (noWayOut && lr.next < 0 && l.states[lr.state].motion < 0) {
+        // A state with nothing to play and nowhere to go only keeps its time.
+        lr.time += dt * StateSpeed(layer, lr.state) / kEmptyStateLength;
+        lr.fresh = false;
+        return;
+    }
     const double prev = lr.time;
-    lr.time += dt * StateSpeed(layer, lr.state) / StateLength(layer, lr.state);
+    lr.time += dt * StateSpeed(layer, lr.state) / Motion(layer, lr.state).length;
     if (collectEvents) CollectEvents(layer, lr.state, prev, lr.time, lr.fresh);
     lr.fresh = false;
 
     if (lr.next >= 0) {
         const double nprev = lr.nextTime;
-        lr.nextTime += dt * StateSpeed(layer, lr.next) / StateLength(layer, lr.next);
+        lr.nextTime += dt * StateSpeed(layer, lr.next) / Motion(layer, lr.next).length;
         if (collectEvents) CollectEvents(layer, lr.next, nprev, lr.nextTime, lr.nextFresh);
         lr.nextFresh = false;
         lr.elapsed += std::abs(dt);
@@ -397,12 +427,15 @@ void Animator::StepLayer(int layer, float dt, bool collectEvents) {
         return;
     }
 
+    if (noWayOut) return;
     const int ti = FindTransition(layer, lr, prev);
     if (ti < 0) return;
     const AnimatorTransition& t = m_Ctrl->m_Layers[layer].transitions[ti];
     for (const AnimatorCondition& c : t.conditions)
-        if (m_Ctrl->m_Parameters[c.parameter].type == AnimatorParameterType::Trigger)
+        if (m_Ctrl->m_Parameters[c.parameter].type == AnimatorParameterType::Trigger) {
             m_Values[c.parameter] = 0;
+            ValuesChanged();
+        }
     if (t.duration <= 0) {
         lr.state = t.to;
         lr.time = t.offset;
@@ -421,13 +454,32 @@ void Animator::SampleLayer(int layer, uint32_t stamp) {
     if (lr.state < 0) return;
     const AnimatorController& c = *m_Ctrl;
     const BindingLayout& layout = c.Layout();
+    const float weight = m_Weights[layer];
+    const bool additive = c.m_Layers[layer].blending == LayerBlending::Additive;
+
+    if (lr.next < 0 && weight >= 1 && !additive) {
+        // One clip at full weight over everything below (an idle variant, the eyes, a mouth): its
+        // values are the pose, with no blending to do.
+        const StateMotion& m = Motion(layer, lr.state);
+        if (m.clips.size() == 1 && m.clips[0].weight == 1 && layout.clips[m.clips[0].clip].distinctSlots) {
+            const int ci = m.clips[0].clip;
+            const AnimationClip& clip = *c.m_Clips[ci];
+            const float local = clip.LocalTime(lr.time * clip.m_Length);
+            const std::vector<int>& slots = layout.clips[ci].curveSlot;
+            for (size_t i = 0; i < clip.m_Curves.size(); ++i) {
+                const ClipCurve& curve = clip.m_Curves[i];
+                m_Pose[slots[i]] = layout.SlotValue(ci, curve, curve.Evaluate(local));
+            }
+            return;
+        }
+    }
+
     m_Touched.clear();
 
     auto add = [&](int state, double normTime, float weight) {
         if (weight <= 0) return;
-        m_Gather.clear();
-        c.GatherMotion(c.m_Layers[layer].states[state].motion, weight, m_Values.data(), m_Gather);
-        for (const WeightedClip& wc : m_Gather) {
+        for (const WeightedClip& gathered : Motion(layer, state).clips) {
+            const WeightedClip wc{gathered.clip, gathered.weight * weight};
             const AnimationClip& clip = *c.m_Clips[wc.clip];
             const float local = clip.LocalTime(normTime * clip.m_Length);
             const std::vector<int>& slots = layout.clips[wc.clip].curveSlot;
@@ -458,8 +510,6 @@ void Animator::SampleLayer(int layer, uint32_t stamp) {
     add(lr.state, lr.time, 1 - fade);
     if (lr.next >= 0) add(lr.next, lr.nextTime, fade);
 
-    const float weight = m_Weights[layer];
-    const bool additive = c.m_Layers[layer].blending == LayerBlending::Additive;
     const std::vector<float>& rest = m_Binding.Rest();
     for (int s : m_Touched) {
         const float in = m_Pose[s];

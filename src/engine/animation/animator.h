@@ -95,6 +95,14 @@ private:
         float duration = 0;
     };
 
+    /// The clips a state's motion blends, at the parameter values now set, and its length.
+    struct StateMotion {
+        int state = -1;
+        uint64_t version = 0; // m_ValuesVersion it was gathered at
+        double length = 0;
+        std::vector<WeightedClip> clips; // weights for the state at full weight
+    };
+
     void Tick(float deltaTime, float unscaledDeltaTime) override;
     /// Builds the runtime for the current controller when it changed; false without a controller.
     bool EnsureRuntime();
@@ -107,7 +115,10 @@ private:
     void StepLayer(int layer, float dt, bool collectEvents);
     bool ConditionsHold(const AnimatorTransition& t) const;
     int FindTransition(int layer, const LayerRuntime& lr, double prevTime) const;
-    double StateLength(int layer, int state);
+    /// Gathered once per state and parameter change: the current and the next state of a layer stay
+    /// cached side by side, so a frame gathers each blend once instead of once per use.
+    const StateMotion& Motion(int layer, int state);
+    void ValuesChanged() { ++m_ValuesVersion; }
     float StateSpeed(int layer, int state) const;
     void CollectEvents(int layer, int state, double from, double to, bool includeFrom);
     void SampleLayer(int layer, uint32_t stamp);
@@ -115,6 +126,8 @@ private:
 
     std::shared_ptr<AnimatorController> m_Ctrl; // what the runtime below was built for
     std::vector<float> m_Values;                // parameter values by index (bools and triggers 0/1)
+    uint64_t m_ValuesVersion = 1;               // moves on every change of m_Values
+    std::vector<StateMotion> m_Motions;         // two per layer (see Motion)
     std::vector<float> m_Weights;               // layer weights
     std::vector<LayerRuntime> m_LayerStates;
     PoseBinding m_Binding;
@@ -127,7 +140,6 @@ private:
     std::vector<float> m_BestWeight;
     std::vector<uint32_t> m_Stamp;
     std::vector<int> m_Touched;
-    std::vector<WeightedClip> m_Gather;
     std::vector<const ClipEvent*> m_Events;
     uint32_t m_StampCounter = 0;
 
