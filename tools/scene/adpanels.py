@@ -37,7 +37,7 @@ def card_template(b):
     return b.ui('Card', b.rect(size=(ow, oh)), [], [
         b.ui('Outline', b.rect(size=(ow, oh)), [b.image('adpanels/card', raycast=False, m_Type=1)], [
             b.ui('Icon', b.rect((0, 1), (57, -57), (80, 80)), [b.image(None, raycast=False)]),
-            b.ui('AppName', b.rect((0, 1), (107, -57), (118, 60), (0, 0.5)), [b.text('', 20, '#5b4636', align=3)]),
+            b.ui('AppName', b.rect((0, 1), (107, -57), (118, 60), (0, 0.5)), [b.text('', 18, '#5b4636', align=3)]),
             b.ui('Button', b.rect((0.5, 0), (0, 38), (170, 50)), [b.image('adpanels/get_button'), b.comp('Button')], [
                 b.ui('Label', b.stretch(), [b.text('Get it', 22)]),
             ]),
@@ -106,8 +106,7 @@ def menu_panel(b):
 
 def screenshot_steps(b, shots):
     """Floor 3 from the left; a tap on the billboard brings the view to it and opens the side banner."""
-    steps = b.tap(b.menu_point('Floor4'))
-    steps += [b.until('House', b.HOUSE_SHOWN, True, 3), {'wait': 1.0}]
+    steps = b.to_level_select() + b.enter_floor('Floor4', BILLBOARD_FLOOR, False, 'floor 3, left entry')
     board = 'House/Floor%d/AdBillboard' % BILLBOARD_FLOOR
     steps += [{'touch': 'down', 'object': board}, {'frames': 3}, {'touch': 'up', 'object': board}]
     steps += [b.until(BANNER + '/Panel', 'activeInHierarchy', True, 2), {'wait': 1.0},
