@@ -116,3 +116,24 @@ def screenshot_steps(b, shots):
     steps += b.tap(b.house_point('Home'))
     steps += [b.until('Menu', 'active', True, 3), {'wait': 0.8}]
     return steps
+
+
+def scenario_billboard(b):
+    """A tap on floor 3's billboard opens the side banner with the bundled apps and locks the house: the view
+    does not swipe, the teddy button and the elevator buttons slide away; the banner's close gives all back."""
+    board = 'House/Floor%d/AdBillboard' % BILLBOARD_FLOOR
+    drag = 'components.CameraControll.m_EnabledMovement'
+    strip = 'House/App/CharSelectionRefactor'
+    button = 'components.CharSelectionRefactor.m_ButtonEnabled'
+    steps = b.to_level_select() + b.enter_floor('Floor4', BILLBOARD_FLOOR, False, 'floor 3, left entry')
+    steps += [{'touch': 'down', 'object': board}, {'frames': 3}, {'touch': 'up', 'object': board}]
+    steps += [b.until(BANNER + '/Panel', 'activeInHierarchy', True, 2),
+              b.until(BANNER + '/Panel/Layout/Garden Bugs', 'activeInHierarchy', True, 2),
+              b.expect(b.CONTROL, drag, False), b.expect(strip, button, False),
+              b.expect('House/App/GUI/Up', 'components.TweenAnchoredPosition.to.x', 80), {'wait': 6.0},
+              b.expect(b.CONTROL, drag, False)]
+    steps += b.tap(b.screen_point(*b.canvas_point((1, 0.5), (-10 - 40, BANNER_H / 2 - 40))), 'close the banner')
+    steps += [b.until(BANNER + '/Panel', 'activeInHierarchy', False, 2),
+              b.expect(b.CONTROL, drag, True), b.expect(strip, button, True),
+              b.expect('House/App/GUI/Up', 'components.TweenAnchoredPosition.to.x', -80)]
+    return steps

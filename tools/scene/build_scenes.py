@@ -1577,6 +1577,9 @@ def main():
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
     write('tools/scene/screenshots.json', screenshot_script())
+    if 'ShowAdBanner' in REGISTERED:
+        write('tests/scenarios/billboard_opens_the_banner.json',
+              {'about': header + ' ' + adpanels.scenario_billboard.__doc__.strip(), 'steps': adpanels.scenario_billboard(THIS)})
     if 'XmasEvent' in REGISTERED:
         write('tools/scene/seasonal_gifts.json', {'about': header + ' ' + seasonal.scenario_gifts.__doc__.strip(),
                                                   'steps': seasonal.scenario_gifts(B)})
