@@ -58,6 +58,7 @@ import strip_scene  # noqa: E402  (the family and the selection strip)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mounts  # noqa: E402
+import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad panel)
 
 
 def svg_size(name):
@@ -343,7 +344,7 @@ def menu():
                       [comp('Button'), comp('EventTrigger'), scale_tween(), slide()], active=False),
         corner_button('Reload', TOP_RIGHT, (-98, 100), 'gui/button_reload',
                       [comp('Button'), comp('EventTrigger'), scale_tween(), slide()]),
-    ])
+    ] + ([adpanels.menu_panel(THIS)] if 'MenuAd' in REGISTERED else []))
     return obj('Menu', [
         comp('Intro', m_GUI='Menu/GUI', m_Game='House', m_App='House/App#App', m_PressButton='UI_Click',
              m_Source='Menu#AudioSource', AppGui='House/App/GUI', m_TweenPlayButtonOn=play_on,
@@ -757,6 +758,8 @@ def floor_root(f):
         extra.append(fish_bowl())
     if f == 3:
         extra.append(mobile())
+    if 'ShowAdBanner' in REGISTERED:
+        extra += adpanels.billboard(THIS, f)
     # Random places on the boards, for things that drop into the house from above.
     extra.append(obj('RandomPlaces', [comp('RandomGroundPosition', m_Center=[0, BOARDS, 0], m_Width=30.0,
                                            m_Height=0.4)]))
@@ -822,7 +825,8 @@ def house_gui():
         floor_button('Up', 216, 'gui/button_up'),
         floor_button('Down', 94, 'gui/button_down'),
         strip_scene.selection_gui(THIS),
-    ] + ([seasonal.gift_button(B)] if 'XmasEvent' in REGISTERED else []))
+    ] + ([seasonal.gift_button(B)] if 'XmasEvent' in REGISTERED else [])
+      + ([adpanels.side_banner(THIS)] if 'SideBanner' in REGISTERED else []))
 
 
 def registered_components():
@@ -869,7 +873,8 @@ def services():
             {'prefab': 'Particle_ClothesWear', 'active': False},
             {'prefab': 'Particle_GiftOpen', 'active': False},
         ]),
-    ] + ([seasonal.event(B)] if 'XmasEvent' in REGISTERED else [])
+    ] + ([seasonal.event(B)] if 'XmasEvent' in REGISTERED else []) + (
+        [adpanels.service(THIS)] if 'AdsInitialize' in REGISTERED else [])
 
 
 def house():
@@ -1530,6 +1535,8 @@ def screenshot_script():
     steps += strip_scene.screenshot_steps(THIS, shots)
     steps += [{'screenshot': shots + 'menu_reload.png'}]
     steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
+    if 'SideBanner' in REGISTERED:
+        steps += adpanels.screenshot_steps(THIS, shots)
     return {'steps': steps}
 
 
@@ -1570,6 +1577,9 @@ def main():
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
     write('tools/scene/screenshots.json', screenshot_script())
+    if 'ShowAdBanner' in REGISTERED:
+        write('tests/scenarios/billboard_opens_the_banner.json',
+              {'about': header + ' ' + adpanels.scenario_billboard.__doc__.strip(), 'steps': adpanels.scenario_billboard(THIS)})
     if 'XmasEvent' in REGISTERED:
         write('tools/scene/seasonal_gifts.json', {'about': header + ' ' + seasonal.scenario_gifts.__doc__.strip(),
                                                   'steps': seasonal.scenario_gifts(B)})
