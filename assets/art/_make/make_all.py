@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, promo
 
 furniture.write_all()
 props.write_all()
@@ -16,6 +16,7 @@ grownups.write_all()
 gifts.write_all()
 strip.write_all()
 mounts.write_all()
+promo.write_all()
 
 bottom = {}
 for n in range(4):
