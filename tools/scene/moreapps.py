@@ -16,7 +16,7 @@ INK = '#5b4636'
 PAPER = '#fffaf1'
 CONTENT_W = 900.0          # fits a 4:3 screen's canvas (933 wide)
 VIEW_TOP, VIEW_BOTTOM = 130.0, 40.0
-BANNER_H = 250.0           # the main banner row; the list starts under it
+BANNER_H = 300.0           # the main banner row; the list starts under it
 ENTRY_W, ENTRY_H = CONTENT_W, 140.0   # MoreAppsIOS::kEntryHeight (150) apart
 FOOTER_H = 80.0
 ICON = 110.0
@@ -84,9 +84,10 @@ def main_banner(b):
         b.ui('Image', b.rect((0, 1), (0, -20), (pic_w, pic_h), (0, 1)), [b.image(None)]),
         b.ui('Icon', b.rect((0, 1), (col_x, -20), (ICON, ICON), (0, 1)), [b.image(None), b.comp('Button')]),
         b.ui('Name', b.rect((0, 1), (col_x + ICON + 14, -20), (right - ICON - 14, ICON), (0, 1)), [para(b, 32, 3, INK, True)]),
-        b.ui('Description', b.rect((0, 1), (col_x, -ICON - 30), (right, 70), (0, 1)), [para(b, 22, 0)]),
-        store_button(b, 'Button', b.rect((0, 1), (col_x, -pic_h + 56), (200, 70), (0, 1))),
-        video_button(b, 'Video', b.rect((0, 1), (col_x + 220, -pic_h + 60), (74, 74), (0, 1))),
+        b.ui('Description', b.rect((0, 1), (col_x, -ICON - 28), (right, 84), (0, 1)), [para(b, 22, 0)]),
+        # under the description, beside the bottom of the picture
+        store_button(b, 'Button', b.rect((0, 1), (col_x, -ICON - 122), (200, 70), (0, 1))),
+        video_button(b, 'Video', b.rect((0, 1), (col_x + 220, -ICON - 120), (74, 74), (0, 1))),
     ])
 
 

@@ -132,6 +132,14 @@ TEST_F(MoreAppsTest, TheSeedFillsThePageWithVideoButtonsOnlyWhereThereIsAVideo) 
         EXPECT_EQ(entry->Find("Open/Text")->GetComponent<engine::Text>()->GetText(), "Get it");
     }
     EXPECT_TRUE(m_Opener.Opened().empty()) << "nothing is asked for a video before its button is pressed";
+
+    // The footer sits under the last entry, and the scroll content reaches down to the footer's end.
+    const float list = 3 * MoreAppsIOS::kEntryHeight + MoreAppsIOS::kListMargin;
+    const float top = Page()->m_BannerParent->AnchoredPosition().y;
+    EXPECT_NEAR(Page()->m_BannerParent->GetRect().height, list, 0.01);
+    EXPECT_NEAR(Page()->m_Footer->AnchoredPosition().y, top - list, 0.01);
+    EXPECT_NEAR(Page()->m_ScrollContent->GetRect().height, list - top + Page()->m_Footer->GetRect().height,
+                0.01);
 }
 
 TEST_F(MoreAppsTest, AStoredSetReplacesTheSeedEntirely) {
