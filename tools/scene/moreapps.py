@@ -222,7 +222,7 @@ def scenario_page(b):
         steps += [b.expect(entry + name, 'active', True),
                   b.expect(entry + name + '/Name', 'components.Text.m_Text', name),
                   b.expect(entry + name + '/Video', 'active', bool(video))]
-    steps += [{'log': 'more games: a store button'}, {'tap': {'ui': entry + APPS[1][0] + '/Open'}},
+    steps += [{'log': 'more games: a store button'}, {'tap': {'ui': entry + APPS[0][0] + '/Open'}},
               b.until('ParentalGate', 'components.KidLock.m_Opened', True, 2), {'wait': 0.5},
               {'key': 'Escape'}, b.until('ParentalGate', 'components.KidLock.m_Opened', False, 2),
               b.expect(ROOT, 'components.MoreAppsIOS.m_IsOpened', True),

@@ -101,7 +101,8 @@ void MoreAppsIOS::OnCreate() {
 }
 
 void MoreAppsIOS::Start() {
-    MoreAppsBase::Start(); // shows the stored set, if there is one
+    if (m_Instance != this) return; // a second page, going at the end of this frame
+    MoreAppsBase::Start();          // shows the stored set, if there is one
     if (!m_AppsLoaded) SetupSeed();
 }
 

@@ -288,6 +288,19 @@ TEST_F(MoreAppsTest, TheTitleButtonOpensThePageThroughTheBridgeAndTheGate) {
     EXPECT_FALSE(W().Find("MoreApps/UI/Panel")->ActiveSelf());
 }
 
+TEST_F(MoreAppsTest, ALoadOfThePlaySceneBringsAWorkingPageAgain) {
+    const MoreAppsIOS* before = Page();
+    ASSERT_TRUE(engine::SceneManager::Of(W()).LoadSceneNow("Game"));
+    Frames(90);
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_NE(Page(), before);
+    EXPECT_TRUE(Page()->m_AppsLoaded);
+    AdManager::instance().More();
+    Frames(1);
+    AnswerGate(true);
+    EXPECT_TRUE(Page()->m_IsOpened) << "the bridge opens the new page";
+}
+
 TEST_F(MoreAppsTest, TheTitleButtonShowsTheStoredIconAndKeepsItsOwnOtherwise) {
     engine::UIImage* image = W().Find("Menu/GUI/MoreApps")->GetComponent<engine::UIImage>();
     EXPECT_EQ(image->GetSprite()->m_Name, "title/button_moreapps");
