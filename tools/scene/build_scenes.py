@@ -59,6 +59,7 @@ import strip_scene  # noqa: E402  (the family and the selection strip)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mounts  # noqa: E402
 import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad panel)
+import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 
 
 def svg_size(name):
@@ -337,7 +338,8 @@ def menu():
             scale_tween(0.45, 0), scale_tween(0.12),
         ]),
         corner_button('MoreApps', BOTTOM_RIGHT, (-70, 70), 'title/button_moreapps',
-                      [comp('EventTrigger'), scale_tween()], size=50, scale=[2, 2, 1]),
+                      [comp('EventTrigger'), scale_tween()] + (moreapps.icon_components(THIS) if 'MoreAppsIcon' in REGISTERED else []),
+                      size=50, scale=[2, 2, 1]),
         corner_button('GrownUps', TOP_LEFT, (250, -100), 'title/button_grownups',
                       [comp('Button'), comp('EventTrigger'), scale_tween(), slide()]),
         corner_button('Back', TOP_LEFT, (100, 100), 'title/button_back',
@@ -1011,6 +1013,8 @@ def game_scene():
         roots.append(rate_and_review())
     if 'GrownUps' in REGISTERED:
         roots.append(grownups.page(sys.modules[__name__]))
+    if 'MoreAppsIOS' in REGISTERED:
+        roots.append(moreapps.page(THIS))
     return {'objects': roots + [debug_overlay()]}
 
 
@@ -1537,6 +1541,8 @@ def screenshot_script():
     steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     if 'SideBanner' in REGISTERED:
         steps += adpanels.screenshot_steps(THIS, shots)
+    if 'MoreAppsIOS' in REGISTERED:
+        steps += moreapps.screenshot_steps(THIS, shots + 'more_apps.png')
     return {'steps': steps}
 
 
@@ -1576,6 +1582,10 @@ def main():
     write('tests/data/scripts/grownups_subscribe.json',
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
+    if 'MoreAppsIOS' in REGISTERED:
+        moreapps.write_seed(ROOT)
+        write('tests/scenarios/more_apps_page.json',
+              {'about': header + ' ' + moreapps.scenario_page.__doc__.strip(), 'steps': moreapps.scenario_page(me)})
     write('tools/scene/screenshots.json', screenshot_script())
     if 'ShowAdBanner' in REGISTERED:
         write('tests/scenarios/billboard_opens_the_banner.json',

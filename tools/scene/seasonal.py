@@ -68,11 +68,11 @@ def event(B):
 
 
 def online_services(B, app_name='Kivo House', os_name='Desktop'):
-    """The remote values and the content owners. Nothing is sent unless the deployment names a server."""
+    """The remote values and the content owners. Nothing is sent unless the deployment names a server. The
+    more-apps content is owned by its page and the title's more-apps button (tools/scene/moreapps.py)."""
     info = {'AppName': app_name, 'OS': os_name}
     return B.obj('OnlineServices', [B.comp('InitRemoteConfig')], [
         B.obj(name, [B.comp(kind, m_Info=info)]) for name, kind in (
-            ('MoreApps', 'MoreAppsBase'), ('MoreAppsIcon', 'MoreAppsIconBase'),
             ('CrossPromote', 'CrossPromoteVideo'), ('PushBanner', 'CustomPushNotificationOpen'))
     ])
 

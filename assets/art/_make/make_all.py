@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo
 
 furniture.write_all()
 props.write_all()
@@ -17,6 +17,7 @@ gifts.write_all()
 strip.write_all()
 mounts.write_all()
 adpanels.write_all()
+promo.write_all()
 
 bottom = {}
 for n in range(4):
