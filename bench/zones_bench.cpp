@@ -3,8 +3,10 @@
 // over all of them, so that every zone of every doll (two hands, the body, four head zones, the feet)
 // is in contact with it every frame: the contacts, the offers and re-offers, and the hand-raise
 // weights of the sixteen hands. Against the same frame with the mount lying far off, so that the
-// difference is what the watching costs. Run with --benchmark_filter=Zones
-// --benchmark_repetitions=9 and read the median rows.
+// difference is what the watching costs. Argument 1: the dolls animate (the whole frame a player
+// has); 0: their body, eyes and mouth controllers are taken out, which leaves the update part of the
+// zones (contacts, offers, raise weights) with the physics step and the dolls' other components.
+// Run with --benchmark_filter=Zones --benchmark_repetitions=9 and read the median rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/platform/headless.h"
 #include "engine/scene/prefab.h"
@@ -42,7 +45,7 @@ struct DressingRoom {
     int zones = 0;
     float angle = 0;
 
-    explicit DressingRoom(benchmark::State& state) {
+    DressingRoom(benchmark::State& state, bool animate) {
         engine::LogCapture::SetEcho(false);
         engine::World& w = runtime->GetWorld();
         house = test::BuildHouse(w, test::HouseOptions().WithoutGui());
@@ -56,6 +59,9 @@ struct DressingRoom {
             engine::SceneObject* o = engine::Instantiate(*prefab, house.floors[0]);
             o->SetPosition(kSpot);
             dolls.push_back(o->GetComponent<Character>());
+            if (!animate)
+                for (engine::Animator* a : o->GetComponentsInChildren<engine::Animator>())
+                    a->SetController(nullptr);
             zones += int(o->GetComponentsInChildren<CharacterTrigger>().size());
         }
         mount = test::BoxProp<ArmsUpMount>(w, "Spray", Far(), house.floors[0], kMountBox);
@@ -98,22 +104,26 @@ void Report(benchmark::State& state, const DressingRoom& room) {
 }
 
 void BM_Zones_EightDollsWatchingADraggedMount(benchmark::State& state) {
-    DressingRoom room(state);
+    DressingRoom room(state, state.range(0) != 0);
     if (state.error_occurred()) return;
     room.Hold();
     for (auto _ : state)
         room.Frame();
     Report(state, room);
 }
-BENCHMARK(BM_Zones_EightDollsWatchingADraggedMount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Zones_EightDollsWatchingADraggedMount)
+    ->ArgName("animate")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Zones_EightDollsNothingNear(benchmark::State& state) {
-    DressingRoom room(state);
+    DressingRoom room(state, state.range(0) != 0);
     if (state.error_occurred()) return;
     for (auto _ : state)
         room.Frame();
     Report(state, room);
 }
-BENCHMARK(BM_Zones_EightDollsNothingNear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Zones_EightDollsNothingNear)->ArgName("animate")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
