@@ -10,6 +10,7 @@
 #include "engine/physics/physics2d.h"
 #include "engine/scene/prefab.h"
 #include "game/characters/character_rig.h"
+#include "game/mounts/arms_up_mount.h"
 #include "game/mounts/mount_refactor.h"
 
 namespace kivo {
@@ -195,6 +196,36 @@ TEST_P(DollMountState, TheStatePlaysOnLayerOneWhileItIsOnAndIdleComesBack) {
     doll->SetAnimatorState(GetParam(), false);
     R().StepSeconds(0.5f);
     EXPECT_TRUE(body->IsInState(Character::kIdleLayer, "Idle"));
+}
+
+// The real hand zone drives the real controller's raise layer: halfway up for a held-up thing kept at
+// the hand, down again while a mount's state owns the arms.
+TEST_F(DollMountState, ARealHandRisesForAHeldUpThingAndDropsUnderAState) {
+    const auto prefab = engine::Prefab::FromName("Doll_Sami");
+    ASSERT_TRUE(prefab->Valid()) << prefab->Error();
+    SceneObject* o = engine::Instantiate(*prefab, m_House.floors[0]);
+    o->SetPosition({0, 0.5f, 0});
+    Settle();
+    auto* doll = o->GetComponent<Character>();
+    CharacterTrigger* hand = doll->m_RightTrigger.Get();
+    ASSERT_NE(hand, nullptr);
+    auto* spray = test::BoxProp<ArmsUpMount>(W(), "Spray", {4, 1, 0}, m_House.floors[0], {0.3f, 0.3f});
+    spray->m_Type = MountType::RightHand;
+    Frames(1);
+    spray->m_Pressed = true;
+    // The finger keeps it at the hand as the hand goes up.
+    for (int i = 0; i < 72; ++i) {
+        spray->Owner()->SetPosition(hand->Owner()->Position() + glm::vec3(0.1f, 0, 0));
+        Frames(1);
+    }
+    EXPECT_EQ(hand->m_HandTarget.Get(), spray);
+    const int raiseLayer = hand->m_HandLayer + CharacterTrigger::kRaiseLayerOffset;
+    EXPECT_FLOAT_EQ(doll->m_Animator->GetLayerWeight(raiseLayer), CharacterTrigger::kHalfRaise);
+    EXPECT_EQ(doll->m_Animator->GetLayerIndex("RightHand"), raiseLayer);
+
+    doll->SetAnimatorState("Guitar", true);
+    R().StepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(doll->m_Animator->GetLayerWeight(raiseLayer), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, DollMountState, ::testing::ValuesIn(kMountStates),
