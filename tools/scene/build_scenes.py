@@ -60,6 +60,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mounts  # noqa: E402
 import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad panel)
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
+import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 
 
 def svg_size(name):
@@ -1537,6 +1538,7 @@ def screenshot_script():
     steps += tap(house_point('Home'))
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     steps += strip_scene.screenshot_steps(THIS, shots)
+    steps += dressup.screenshot_steps(THIS, shots)
     steps += [{'screenshot': shots + 'menu_reload.png'}]
     steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     if 'SideBanner' in REGISTERED:
@@ -1572,7 +1574,7 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
-    for name, fn in voices.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)

@@ -90,6 +90,8 @@ def body_clips(r):
     c['drag_up'] = pose(2, 2, 2, 0, 0, 0, stretch_y=1.03)
     c['drag_down'] = pose(70, 30, 16, 22, 0, 4, stretch_y=0.97)
 
+    c.update(mount_clips(r))
+
     # a hand reaching up for something to hold
     for s, k in OUT.items():
         c['raise_' + s.lower()] = clip(1.0, [turn(ARM[s], [(0, k * 155), (1, k * 155)]),
@@ -97,18 +99,77 @@ def body_clips(r):
     return c
 
 
+# The named states that mounts set on the body controller (their bool parameter has the state's name),
+# with the clip each plays on layer 1 in place of "Idle". The instruments' hands: the instrument is held
+# in the right hand (the near side), a second half or stick in the left.
+MOUNT_STATES = {
+    'ArmsUp': 'doll/arms_up',        # something held up over the head in both hands
+    'JumpRope': 'doll/jump_rope',    # hands at the hips turning the rope, feet lifting as it passes
+    'HulaHoop': 'doll/hula_hoop',    # hips swaying, arms up out of the hoop's way
+    'Guitar': 'doll/guitar',         # right hand strumming at the belly, left hand up at the neck
+    'Trumpet': 'doll/trumpet',       # both hands at the mouth
+    'Violin': 'doll/violin',         # right hand at the chin with the violin, left hand bowing
+    'Clapper': 'doll/clapper',       # the two halves clapped together in front of the chest
+}
+ROPE_SECONDS = 0.8                   # one turn of the rope; the rope's own controller turns with it
+HOOP_SECONDS = 1.0                   # one swing of the hips
+STATE_FADE = 0.2                     # seconds from "Idle" into a state and back
+
+
+def mount_clips(r):
+    """The clips of MOUNT_STATES. Arm angles are absolute, given as (upper, forearm) turns away from the
+    body (the OUT sign), so one pose serves both sides and every build: a grown-up, a child and the
+    toddler differ in bone lengths, not in angles."""
+    def arms(length, right, left, right_wave=(0, 0), left_wave=(0, 0), phase=0.0):
+        """(upper, forearm) of each arm; the waves add (upper, forearm) swings over the clip."""
+        curves = []
+        for s, pose, sway, ph in (('Right', right, right_wave, 0.0), ('Left', left, left_wave, phase)):
+            k = OUT[s]
+            curves.append(turn(ARM[s], wave(length, k * pose[0], k * sway[0], ph)))
+            curves.append(turn(FOREARM[s], wave(length, k * pose[1], k * sway[1], ph)))
+        return curves
+
+    def still(path, value):
+        return turn(path, [(0, value), (1, value)])
+
+    c = {}
+    c['arms_up'] = clip(1.6, arms(1.6, (160, -20), (160, -20), (3, 4), (3, 4), 0.5) +
+                        [turn(HEAD, wave(1.6, 0, 2))])
+    L = ROPE_SECONDS
+    tuck = [(0, 1.0), (L * 0.35, 1.0), (L * 0.5, 0.86), (L * 0.65, 1.0), (L, 1.0)]
+    c['jump_rope'] = clip(L, arms(L, (28, 24), (28, 24), (0, 14), (0, 14)) +
+                          [stretch(LEG[s], tuck) for s in OUT] +
+                          [stretch('Body1/Spine1', [(0, 1.0), (L * 0.5, 1.03), (L, 1.0)])])
+    H = HOOP_SECONDS
+    c['hula_hoop'] = clip(H, arms(H, (125, -45), (125, -45), (4, 0), (4, 0), 0.5) +
+                          [turn('Body1/Spine1', wave(H, 0, 5)), turn(HEAD, wave(H, 0, -4)),
+                           turn(LEG['Right'], wave(H, 0, -3)), turn(LEG['Left'], wave(H, 0, -3))])
+    c['guitar'] = clip(0.5, arms(0.5, (-28, -85), (48, 55), right_wave=(0, 9)) + [turn(HEAD, wave(1.0, 0, 2))])
+    c['trumpet'] = clip(1.0, arms(1.0, (-15, -156), (-15, -156), (2, 0), (2, 0)) +
+                        [still(HEAD, 0), stretch('Body1/Spine1/Spine2', wave(1.0, 1.0, 0.02))])
+    c['violin'] = clip(1.2, arms(1.2, (70, 140), (45, -130), left_wave=(10, 8)) + [still(HEAD, -6)])
+    c['clapper'] = clip(0.6, arms(0.6, (14, -98), (14, -98), (9, 4), (9, 4)))
+    return c
+
+
 def body_controller():
     return {
         'parameters': [{'name': 'SingingIndex', 'type': 'int'}, {'name': 'JumpingIndex', 'type': 'int'},
                        {'name': 'IdleIndex', 'type': 'int'},
-                       {'name': 'DragPowerHorizontal', 'type': 'float'}, {'name': 'DragPowerVertical', 'type': 'float'}],
+                       {'name': 'DragPowerHorizontal', 'type': 'float'}, {'name': 'DragPowerVertical', 'type': 'float'}] +
+                      [{'name': n, 'type': 'bool'} for n in MOUNT_STATES],
         'layers': [
             {'name': 'Base', 'weight': 1, 'defaultState': 'Rest', 'states': [{'name': 'Rest'}]},
+            # standing about, or what a mount has the doll do (a drag bends the limbs only from "Idle")
             {'name': 'Idle', 'weight': 1, 'defaultState': 'Idle', 'states': [
                 {'name': 'Idle', 'blendTree': {'type': '1D', 'parameter': 'IdleIndex', 'children': [
                     {'clip': 'doll/idle_breathe', 'threshold': 0}, {'clip': 'doll/idle_look', 'threshold': 1},
-                    {'clip': 'doll/idle_sway', 'threshold': 2}, {'clip': 'doll/idle_bounce', 'threshold': 3}]}}]},
-            # stations and mounts add their named states here
+                    {'clip': 'doll/idle_sway', 'threshold': 2}, {'clip': 'doll/idle_bounce', 'threshold': 3}]}}] +
+                [{'name': n, 'clip': c} for n, c in MOUNT_STATES.items()],
+             'transitions': [t for n in MOUNT_STATES for t in (
+                 {'from': 'Idle', 'to': n, 'duration': STATE_FADE, 'conditions': [{'parameter': n, 'mode': 'If'}]},
+                 {'from': n, 'to': 'Idle', 'duration': STATE_FADE, 'conditions': [{'parameter': n, 'mode': 'IfNot'}]})]},
+            # kept empty for the stations, so that the drag stays layer 3 and the hands 4 and 5
             {'name': 'Actions', 'weight': 0, 'defaultState': 'Empty', 'states': [{'name': 'Empty'}]},
             {'name': 'Drag', 'weight': 0, 'defaultState': 'Drag', 'states': [
                 {'name': 'Drag', 'blendTree': {'type': '2D', 'parameter': 'DragPowerHorizontal',

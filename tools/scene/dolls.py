@@ -169,8 +169,14 @@ def prefab(doll, shared, pics):
                 obj('Closed', [renderer(eyes_closed, SORT['Eyes'])], active=False)],
                position=px(0, lift - doll_faces.EYE_DY * hh), scale=[r5(k), r5(k), 1])
     hair_obj = obj('Hair', [], hair(doll, shared), position=px(0, lift), scale=[r5(k), r5(hh / REF_HEAD), 1])
+    mouth_y = lift - doll_faces.MOUTH_DY * hh
+    # what the salon's tools aim at: the hair over the crown, a beard from the mouth to the chin
+    hair_trigger = obj('HairTrigger', [trigger_box(hw * 1.05, hh * 0.45, (0, lift + hh * 0.3))],
+                       position=px(0, 0), layer=HAIR_LAYER)
+    beard_parent = obj('BeardParent', [trigger_box(hw * 0.7, hh * 0.3, (0, -hh * 0.08))],
+                       position=px(0, mouth_y), layer=HAIR_LAYER)
     head = obj('Head 1', [renderer(pics['head'], SORT['head']), trigger_circle(hw * 0.55, (0, lift))],
-               [hair_obj, eyes, mouth], position=px(0, head_y - s3))
+               [hair_obj, hair_trigger, eyes, mouth, beard_parent], position=px(0, head_y - s3))
 
     arms = []
     for side in ('Right', 'Left'):
@@ -214,14 +220,22 @@ LOGOS = ['star', 'heart', 'flower']
 # What makes a prefab a doll to the game: the character on its root, its zones and its mouth.
 SPINE = 'Body1/Spine1/Spine2/Spine3/'
 HEAD = SPINE + 'Head 1'
-# The zone objects and the component each carries (the zones' own kinds replace these stand-ins).
+# Mount slots as the game numbers them.
+HAT, GLASSES, BEARD, SHOES, NECKLACE, RIGHT_HAND, LEFT_HAND, BOTH_HANDS, INSTRUMENT, BODY = range(10)
+HAND_TYPES = [RIGHT_HAND, LEFT_HAND, INSTRUMENT]
+# The zone objects, and the zones each carries with the slots it takes. The head has one zone a slot,
+# so that a hat, glasses, a beard and a necklace are worn together (a zone holds one mount).
 ZONES = {
-    SPINE + 'RightArm1 1/RightArm2 1/RightArm3 1': 'CharacterTrigger',
-    SPINE + 'LeftArm1 1/LeftArm2 1/LeftArm3 1': 'CharacterTrigger',
-    'BodyTrigger': 'CharacterTrigger',
-    'Feet': 'CharacterTrigger',
-    HEAD: 'HatTrigger',
+    SPINE + 'RightArm1 1/RightArm2 1/RightArm3 1': [('CharacterTriggerHand', HAND_TYPES)],
+    SPINE + 'LeftArm1 1/LeftArm2 1/LeftArm3 1': [('CharacterTriggerHand', HAND_TYPES)],
+    'BodyTrigger': [('CharacterTriggerBody', [BOTH_HANDS, BODY])],
+    'Feet': [('ShoeTrigger', [SHOES])],
+    HEAD: [('HatTrigger', [t]) for t in (HAT, GLASSES, BEARD, NECKLACE)],
 }
+# The hair and the beards are reached by the salon's sprays and dryer, whose rays look on this layer
+# only (the doll's own box would stop them first); a doll's drag leaves objects on it alone.
+HAIR_LAYER = 23
+HAIR_MASK = 1 << HAIR_LAYER
 GROUND_MASK = (1 << 8) | (1 << 9)   # the ground and the cushioned tops, as for every prop
 PICK_HAND, DROP_CLOTHES = 2, 6        # SoundType: picked up by hand, lands soft like cloth
 GROWN_UPS = {'grandad', 'grownup_round', 'grownup'}
@@ -249,21 +263,20 @@ def character(doll, shared, i):
             'm_SinginAnimationIndex': i % 2, 'm_JumpinAnimationIndex': 0 if grown else 1}
 
 
-def zone(kind):
+def zone(kind, types):
     # a zone moves with its bone; it is never put in depth on its own
-    return {'type': kind, 'm_CanOrder': False}
+    return {'type': kind, 'm_CanOrder': False, 'm_AvailableTypes': list(types)}
 
 
 def doll_components(root, doll, shared, i):
-    """The game's components on a built rig: Character and its bottom on the root, the zones' stand-ins,
-    the mouth."""
+    """The game's components on a built rig: Character and its bottom on the root, the zones, the mouth."""
     b = build(doll)
     hipw, foot = b['torso'][2], b['leg'][2]
     feet = (hipw + foot) * HOUSE_SCALE / U   # world width of what stands on the ground
     add_components(root, {'type': 'ObjectBottom', 'm_Center': [0, 0, 0], 'm_Width': r5(feet)},
                    character(doll, shared, i))
-    for path, kind in ZONES.items():
-        add_components(find(root, path), zone(kind))
+    for path, zones in ZONES.items():
+        add_components(find(root, path), *[zone(kind, types) for kind, types in zones])
     add_components(find(root, HEAD + '/Mouth'), {'type': 'CharacterMouth'})
     return root
 

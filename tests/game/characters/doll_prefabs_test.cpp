@@ -48,7 +48,9 @@ const std::vector<std::string> kPaths = {"Body0",
                                          "Body1/LeftLeg1 1/LeftLeg2 1/LeftLeg3 1",
                                          "Body1/RightLeg1 1/RightLeg2 1/RightLeg3 1",
                                          std::string(kSpine) + "RightArm1 1/RightArm2 1/RightArm3 1/Hand",
-                                         std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftArm3 1/Hand"};
+                                         std::string(kSpine) + "LeftArm1 1/LeftArm2 1/LeftArm3 1/Hand",
+                                         kHead + "/HairTrigger",
+                                         kHead + "/BeardParent"};
 
 // The hands, the body, the head and the feet accept props through trigger colliders.
 const std::vector<std::string> kZones = {std::string(kSpine) + "RightArm1 1/RightArm2 1/RightArm3 1",
@@ -76,6 +78,7 @@ const std::vector<SideCase> kSides = {
 // The largest a doll picture may be, in the doll's own units (about 350 px of the 2x bake).
 constexpr float kMaxPictureSide = 0.45f;
 constexpr int kRestLayer = 14;
+constexpr int kHairLayer = 23;
 
 void Walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
     f(o);
@@ -104,7 +107,11 @@ TEST_P(DollPrefab, HasEveryChildPathAndTriggerZone) {
         ASSERT_NE(c, nullptr) << p;
         EXPECT_TRUE(c->IsTrigger()) << p;
     }
-    Walk(doll, [](SceneObject* o) { EXPECT_EQ(o->Layer(), kRestLayer) << o->Path(); });
+    // Everything rests on the doll's layer but what the salon's rays look for, which keeps its own.
+    Walk(doll, [](SceneObject* o) {
+        const bool salon = o->Name() == "HairTrigger" || o->Name() == "BeardParent";
+        EXPECT_EQ(o->Layer(), salon ? kHairLayer : kRestLayer) << o->Path();
+    });
 }
 
 TEST_P(DollPrefab, HairHasPlainStylesAndAnAfroWithOneShown) {
