@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, supplies
 
 furniture.write_all()
 props.write_all()
@@ -16,6 +16,7 @@ grownups.write_all()
 gifts.write_all()
 strip.write_all()
 mounts.write_all()
+supplies.write_all()
 
 bottom = {}
 for n in range(4):
@@ -36,6 +37,7 @@ manifest['house/exterior'] = {'pivot': [0.5, round(80 / 1840.0, 6)], 'ppu': 100}
 for name in ['house/exterior', 'house/sky', 'title/background'] + ['house/floor%d_back' % n for n in range(4)]:
     manifest.setdefault(name, {})['bake'] = 1
 manifest.update(mounts.MANIFEST)
+manifest.update(supplies.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
