@@ -89,8 +89,8 @@ def item(b, name, art, kind, x, y, tilt, depth):
                  tag=tag, layer=layer)
 
 
-def group(b, f, spec):
-    name, _, on, x, art, items = spec
+def group(b, f, entry):
+    name, _, on, x, art, items = entry
     y = b.BOARDS if on is None else b.top_of(f, on)
     children = []
     if art:
@@ -104,7 +104,7 @@ def group(b, f, spec):
 
 def floor_supplies(f, b):
     """The supply groups on floor f, as prop objects (b: the scene builder module)."""
-    return [group(b, f, spec) for spec in GROUPS if spec[1] == f]
+    return [group(b, f, entry) for entry in GROUPS if entry[1] == f]
 
 
 # ---------------------------------------------------------------- the scenario
