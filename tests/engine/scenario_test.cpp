@@ -351,6 +351,16 @@ TEST_F(ScenarioTest, LookupReadsAComponentsEnabledBesideItsFields) {
     EXPECT_FALSE(ScenarioRunner::Lookup(state, "components.AudioSource.m_Nothing"));
 }
 
+TEST_F(ScenarioTest, LookupCountsTheEntriesOfAListField) {
+    const json state = json::parse(R"({"components": [
+        {"type": "Limiter", "enabled": true, "fields": {"m_List": ["A", null, "C"], "m_Empty": []}}]})");
+    EXPECT_EQ(ScenarioRunner::Lookup(state, "components.Limiter.m_List.length"), json(3));
+    EXPECT_EQ(ScenarioRunner::Lookup(state, "components.Limiter.m_Empty.length"), json(0));
+    // Only a list has a length, and only as the last step.
+    EXPECT_FALSE(ScenarioRunner::Lookup(state, "components.Limiter.enabled.length"));
+    EXPECT_FALSE(ScenarioRunner::Lookup(state, "components.Limiter.m_List.length.x"));
+}
+
 TEST_F(ScenarioTest, RecordsOneValuePerFrameAfterTheStep) {
     SceneObject* ball = W().CreateObject("Ball");
     ScenarioRunner runner(R(), Host());

@@ -61,6 +61,7 @@ import mounts  # noqa: E402
 import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad panel)
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
+import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
 
 
 def svg_size(name):
@@ -414,7 +415,7 @@ def top_of(f, index, board=0):
 # Little things standing on the furniture that nobody picks up: (sprite, x, height above the floor's
 # bottom edge). What can be played with is in PROPS.
 DECOR = {
-    0: [('plate', -11.6, None, (1, 0)), ('cup', -10.4, None, (1, 0)), ('cup', -0.4, None, (3, 0))],
+    0: [('plate', -11.6, None, (1, 0)), ('cup', -0.4, None, (3, 0))],   # the fruit bowl is beside the plate
     1: [('lamp', -16.9, None, (0, 0)), ('ice_cream', 8.3, None, (3, 0))],
     2: [('lamp', -15.8, BOARDS, None)],
     3: [],
@@ -756,6 +757,7 @@ def floor_root(f):
         props.append(sound_prop('SqueakyDuck', 'squeaky_duck', 1.7, 1.32, 'SoundDownObject', 'SqueakyToy'))
     props += floor_props(f)
     props += mounts.floor_mounts(f, sys.modules[__name__])
+    props += supplies.floor_supplies(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1530,6 +1532,7 @@ def screenshot_script():
             steps += [SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor1_sofa.png'}]
         if f == 2:   # the bedroom
             steps += [SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor2_bed.png'}]
+        steps += supplies.screenshot_steps(THIS, f, shots)
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables
@@ -1574,7 +1577,7 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "game/interaction/interactable_object.h"
+#include "game/props/supplies.h"
 #include "game/tweens/tween_position_y.h"
 #include "game/world/camera_controll.h"
 #include "game/world/gravity_manager.h"
@@ -133,6 +134,23 @@ std::vector<SoakFault> HouseChecks::CheckProps(bool anyFingerDown) const {
         } else {
             fault(obj, "no ground below");
         }
+    }
+
+    // Supplies never pile up: no more free taken items than a limiter keeps, and one supply per place.
+    for (ObjectInstanceLimiter* limiter : AllOfKind<ObjectInstanceLimiter>(m_World)) {
+        int free = 0;
+        for (const engine::Ref<engine::SceneObject>& r : limiter->m_FruitList)
+            if (const engine::SceneObject* o = r.Get(); o && ObjectInstanceLimiter::IsFree(*o)) ++free;
+        if (free > limiter->m_MaxCount)
+            fault(*limiter->Owner(), "keeps " + std::to_string(free) + " free taken items, more than its " +
+                                         std::to_string(limiter->m_MaxCount));
+    }
+    std::map<std::string, const engine::SceneObject*> supplyPlaces;
+    for (ObjectInstanceCreator* c : AllOfKind<ObjectInstanceCreator>(m_World)) {
+        if (c->m_Dublicated || c->Owner()->IsDestroying()) continue;
+        const glm::vec3 p = c->Owner()->Position();
+        const std::string key = c->Owner()->Path() + " at (" + Units(p.x) + ", " + Units(p.y) + ")";
+        if (!supplyPlaces.emplace(key, c->Owner()).second) fault(*c->Owner(), "two supplies at one place");
     }
     return faults;
 }

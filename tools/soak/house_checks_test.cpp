@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/scene/instantiate.h"
 #include "game/core/app.h"
+#include "game/props/supplies.h"
 #include "game/world/gravity_object.h"
 #include "soak_driver.h"
 #include "support/game_scene_fixture.h"
@@ -124,6 +126,37 @@ TEST_F(HouseChecksTest, ACabinRiderOnItsWayBelongsToTheFloorTheCabinIsGoingTo) {
     book.m_PFloor = 0;
     EXPECT_NE(All(checks.CheckProps(false)).find("rides the cabin to floor 1 but belongs to floor 0"),
               std::string::npos);
+}
+
+TEST_F(HouseChecksTest, SuppliesThatPileUpAreFound) {
+    HouseChecks checks(W());
+    engine::SceneObject* bowl = W().Find("House/Floor0/Props/FruitBowl");
+    ASSERT_NE(bowl, nullptr);
+    engine::SceneObject* apple = bowl->Find("Apple");
+    ASSERT_NE(apple, nullptr);
+    ASSERT_EQ(All(checks.CheckProps(false)), "");
+
+    // A second supply in the same place.
+    engine::SceneObject* twin = engine::Instantiate(*apple, apple->Position(), apple->Rotation(), bowl);
+    EXPECT_NE(All(checks.CheckProps(false)).find("FruitBowl/Apple: two supplies at one place"),
+              std::string::npos);
+    engine::Destroy(twin);
+    R().StepFrame();
+
+    // More free taken fruits listed than the bowl keeps: each lies on the boards, so only the count is wrong.
+    auto* limiter = bowl->GetComponent<ObjectInstanceLimiter>();
+    ASSERT_NE(limiter, nullptr);
+    for (int i = 0; i <= limiter->m_MaxCount; ++i) {
+        engine::SceneObject* taken =
+            engine::Instantiate(*apple, {-12.0f + 0.4f * float(i), 0.6f, 0}, apple->Rotation(), bowl);
+        taken->GetComponent<ObjectInstanceCreator>()->m_Dublicated = true;
+        taken->GetComponent<GravityObject>()->EnableGravity(true);
+        taken->GetComponent<GravityObject>()->m_PFloor = 0;
+        limiter->m_FruitList.emplace_back(taken);
+    }
+    EXPECT_NE(All(checks.CheckProps(false)).find("FruitBowl: keeps 11 free taken items, more than its 10"),
+              std::string::npos)
+        << All(checks.CheckProps(false));
 }
 
 struct LogCase {

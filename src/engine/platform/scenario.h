@@ -70,7 +70,8 @@ public:
     nlohmann::json Records() const;
 
     /// Reads a value from an object's state: "active", "position.x",
-    /// "components.CameraControll.m_CurrentFloor", "components.AudioSource.enabled".
+    /// "components.CameraControll.m_CurrentFloor", "components.AudioSource.enabled"; a list field
+    /// ending in ".length" reads its number of entries.
     static std::optional<nlohmann::json> Lookup(const nlohmann::json& state, const std::string& path);
     /// Writes `value` into the object: "active", "position" / "position.x" (world), a component's
     /// "components.Type.enabled" or "components.Type.m_Field(.m_Sub)" read as the scene loader reads it.

@@ -85,7 +85,11 @@ std::optional<std::string> WithForms(const char* lead) {
 
 std::optional<json> ScenarioRunner::Lookup(const json& state, const std::string& path) {
     const json* cur = &state;
-    for (const std::string& part : SplitDots(path)) {
+    const std::vector<std::string> parts = SplitDots(path);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        // A list's "length" as the last step counts its entries (the items a limiter keeps).
+        if (cur->is_array() && part == "length" && i + 1 == parts.size()) return json(cur->size());
         if (cur->is_object() && cur->contains(part)) {
             cur = &(*cur)[part];
         } else if (cur->is_object() && cur->contains("type") && cur->contains("fields") &&

@@ -1,0 +1,130 @@
+// The kitchen with every supply taken to its limit (the real "Game" scene, floor 0): the update half of
+// a frame with all taken items lying about, and one more take from the bowl at its limit (the copy,
+// the limiter's choice, the oldest item's removal). build/kivo_bench --benchmark_filter=Supplies
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/log.h"
+#include "engine/platform/headless.h"
+#include "engine/render/render_module.h"
+#include "engine/scene/scene_manager.h"
+#include "game/frontend/main_menu.h"
+#include "game/props/supplies.h"
+#include "game/world/gravity_object.h"
+
+namespace {
+
+using namespace engine;
+using kivo::ObjectInstanceCreator;
+using kivo::ObjectInstanceLimiter;
+
+constexpr float kFrame = 1.0f / 60.0f;
+/// Where the taken items are let go: spread along the kitchen's boards, above them.
+constexpr float kDropLeft = -16.5f, kDropStep = 0.3f, kDropHeight = 2.5f;
+
+struct Kitchen {
+    std::unique_ptr<HeadlessRuntime> runtime;
+    std::vector<ObjectInstanceLimiter*> limiters;
+    int drops = 0;
+
+    ~Kitchen() {
+        runtime.reset();
+        AssetDatabase::ClearCache();
+    }
+    World& W() { return runtime->GetWorld(); }
+
+    bool Enter(benchmark::State& state) {
+        LogCapture::SetEcho(false);
+        runtime = std::make_unique<HeadlessRuntime>();
+        if (!SceneManager::Of(W()).LoadSceneNow("Game")) {
+            state.SkipWithError("cannot load the Game scene");
+            return false;
+        }
+        runtime->StepFrames(2);
+        SceneObject* menu = W().Find("Menu");
+        auto* intro = menu ? menu->GetComponent<kivo::Intro>() : nullptr;
+        if (!intro) {
+            state.SkipWithError("Game has no Menu/Intro");
+            return false;
+        }
+        intro->LoadLevel(0, false);
+        runtime->StepSeconds(2);
+        RenderModule::Of(W()).SetDevice(nullptr);
+        SceneObject* props = W().Find("House/Floor0/Props");
+        for (int i = 0; props && i < props->ChildCount(); ++i)
+            if (auto* l = props->Child(i)->GetComponent<ObjectInstanceLimiter>()) limiters.push_back(l);
+        if (limiters.empty()) {
+            state.SkipWithError("no supplies on floor 0");
+            return false;
+        }
+        return true;
+    }
+
+    /// Takes the first supply of `limiter`'s group as a press would, and lets it fall onto the boards.
+    void TakeOne(ObjectInstanceLimiter* limiter) {
+        SceneObject* group = limiter->Owner();
+        for (int i = 0; i < group->ChildCount(); ++i) {
+            auto* c = group->Child(i)->GetComponent<ObjectInstanceCreator>();
+            if (!c || c->m_Dublicated) continue;
+            c->CreateInstance();
+            const float x = kDropLeft + kDropStep * float(drops++ % 40);
+            c->Owner()->SetPosition({x, kDropHeight, 0});
+            if (auto* g = c->Owner()->GetComponent<kivo::GravityObject>()) {
+                g->FindFloor(c->Owner()->Position());
+                g->ApplyGravity(false);
+            }
+            return;
+        }
+    }
+
+    void FillToLimit() {
+        for (ObjectInstanceLimiter* l : limiters)
+            for (int i = 0; i < l->m_MaxCount; ++i)
+                TakeOne(l);
+        runtime->StepSeconds(1); // everything has landed
+    }
+
+    int Taken() const {
+        int n = 0;
+        for (const ObjectInstanceLimiter* l : limiters)
+            n += l->LiveCount();
+        return n;
+    }
+};
+
+void BM_SuppliesKitchenFrame_Update(benchmark::State& state) {
+    Kitchen k;
+    if (!k.Enter(state)) return;
+    if (state.range(0)) k.FillToLimit(); // 0: the kitchen as it starts, for comparison
+    World& w = k.W();
+    for (auto _ : state)
+        w.Step(kFrame);
+    state.counters["taken_items"] = k.Taken();
+}
+
+void BM_SuppliesTakeAtTheLimit(benchmark::State& state) {
+    Kitchen k;
+    if (!k.Enter(state)) return;
+    k.FillToLimit();
+    ObjectInstanceLimiter* bowl = k.limiters.front();
+    World& w = k.W();
+    for (auto _ : state) {
+        k.TakeOne(bowl);
+        w.Step(kFrame); // the oldest goes at the end of this frame
+    }
+    state.counters["bowl_items"] = bowl->LiveCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_SuppliesKitchenFrame_Update)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_SuppliesTakeAtTheLimit)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
