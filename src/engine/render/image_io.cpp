@@ -1,6 +1,7 @@
 #include "engine/render/image_io.h"
 
 #include <SDL_image.h>
+#include <SDL_thread.h>
 
 #include <cstdint>
 #include <cstring>
@@ -320,6 +321,12 @@ bool SaveImagePng(const Image& image, const std::string& path, std::string* erro
         return false;
     }
     return true;
+}
+
+void ReleaseDecoderThreadState() {
+    // A decoder's error (a broken picture from outside) is kept per thread; a plain std::thread never
+    // hands that memory back by itself.
+    SDL_TLSCleanup();
 }
 
 } // namespace engine

@@ -67,6 +67,10 @@ EncodedImageInfo InspectEncodedImage(std::span<const uint8_t> bytes);
 std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string_view label,
                                  std::string* error = nullptr);
 
+/// Frees what the decoders keep for the calling thread (their error text). Call it last on a thread of
+/// our own that decoded pictures; threads the platform made clean up after themselves.
+void ReleaseDecoderThreadState();
+
 /// Writes `image` as a PNG. Returns false (and fills `error`) when the image is empty or the
 /// file cannot be written.
 bool SaveImagePng(const Image& image, const std::string& path, std::string* error = nullptr);

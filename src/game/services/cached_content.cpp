@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/user_files.h"
+#include "engine/render/image_io.h"
 #include "engine/settings/settings_store.h"
 #include "game/services/remote_config.h"
 
@@ -46,6 +47,7 @@ template <class F> auto OnWorker(F work) -> std::future<decltype(work())> {
         } catch (...) {
             promise.set_exception(std::current_exception());
         }
+        engine::ReleaseDecoderThreadState();
     }).detach();
     return future;
 }

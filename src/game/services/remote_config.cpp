@@ -179,8 +179,8 @@ bool RemoteValues::Merge(std::string_view text, const std::string& source, std::
 
 std::string RemoteValues::ToJson() const {
     nlohmann::json j = nlohmann::json::object();
-    for (const auto& [name, value] : m_Values)
-        std::visit([&](const auto& v) { j[name] = v; }, value);
+    for (const auto& entry : m_Values)
+        std::visit([&](const auto& v) { j[entry.first] = v; }, entry.second);
     return j.dump();
 }
 
