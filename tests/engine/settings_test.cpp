@@ -118,6 +118,7 @@ TEST_F(SettingsTest, KillingSaveMidwayNeverLeavesATornFile) {
         s.Open(path);
         fill(s, 0);
         ASSERT_TRUE(s.Save());
+        ASSERT_TRUE(s.Flush()); // on disk before the first child starts
     }
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {

@@ -5,7 +5,9 @@
 // version switch together in one save of the settings store. The set in use is never touched by a
 // download that fails or is cut off; the folder it replaces is removed afterwards.
 //
-// Pictures are checked and written by a worker thread, so a download costs the frame next to nothing.
+// Pictures are checked and written by a worker thread, the switch's save by the settings store's writer,
+// and a replaced set's pixels are freed on a worker, so a download costs the frame next to nothing. The
+// replaced folder goes only once the settings file on disk names the new one.
 #include <cstdint>
 #include <future>
 #include <map>
