@@ -367,6 +367,7 @@ int RunWindowed(const Options& o) {
             }
         }
         SettingsStore::Instance().Save();
+        SettingsStore::Instance().Flush();
         SetUrlOpener(linksBefore);
     }
     SDL_DestroyWindow(win);

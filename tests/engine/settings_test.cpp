@@ -48,7 +48,7 @@ TEST_F(SettingsTest, EveryValueTypeSurvivesASaveAndANewProcess) {
                   s.SetFloat("TimeShowedRate", 123.25f);
                   s.SetString("MailChimpService", "{\"queue\":[\"a@b.c\"]} ünï");
                   s.SetString("Empty", "");
-                  _exit(s.Save() ? 0 : 1);
+                  _exit(s.Save() && s.Flush() ? 0 : 1);
               }),
               0);
     SettingsStore s;
@@ -118,6 +118,7 @@ TEST_F(SettingsTest, KillingSaveMidwayNeverLeavesATornFile) {
         s.Open(path);
         fill(s, 0);
         ASSERT_TRUE(s.Save());
+        ASSERT_TRUE(s.Flush()); // on disk before the first child starts
     }
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
@@ -143,6 +144,67 @@ TEST_F(SettingsTest, KillingSaveMidwayNeverLeavesATornFile) {
         }) << "round "
            << round;
     }
+}
+
+TEST_F(SettingsTest, SavesLandInOrderAndTheLastOneWins) {
+    const std::string path = File();
+    SettingsStore s;
+    s.Open(path);
+    uint64_t last = 0;
+    for (int i = 1; i <= 200; ++i) {
+        s.SetInt("count", i);
+        s.SetString("text" + std::to_string(i % 7), std::string(size_t(i), 'x'));
+        const uint64_t n = s.Save();
+        EXPECT_GT(n, last);
+        last = n;
+    }
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(s.SaveOutcome(last), true);
+    EXPECT_EQ(s.SaveOutcome(1), true) << "an earlier save is held by the later file";
+    SettingsStore again;
+    again.Open(path);
+    EXPECT_EQ(again.GetInt("count"), 200);
+    EXPECT_EQ(again.GetString("text4").size(), 200u);
+}
+
+TEST_F(SettingsTest, AnotherStoreOpeningTheFileReadsTheSaveJustHandedOver) {
+    const std::string path = File();
+    SettingsStore a;
+    a.Open(path);
+    std::string big(200000, 'q'); // a write that takes a while
+    a.SetString("doc", big);
+    a.SetInt("version", 3);
+    a.Save();
+    SettingsStore b;
+    b.Open(path);
+    EXPECT_EQ(b.GetInt("version"), 3);
+    EXPECT_EQ(b.GetString("doc"), big);
+}
+
+TEST_F(SettingsTest, ARefusedWriteIsReportedAsRefusedAndLoggedOnTheMainThread) {
+    const std::string path = (fs::path(R().DataFolderPath()) / "gone" / "prefs.json").string();
+    LogCapture::Clear();
+    SettingsStore s;
+    s.Open(path);
+    s.SetInt("Rated", 1);
+    const uint64_t n = s.Save();
+    ASSERT_NE(n, 0u);
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(s.SaveOutcome(n), false);
+    EXPECT_EQ(LogCapture::Count("Settings could not be saved"), 1);
+
+    fs::create_directories(fs::path(path).parent_path());
+    const uint64_t again = s.Save();
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(s.SaveOutcome(again), true);
+    EXPECT_EQ(s.SaveOutcome(n), true) << "the later file holds the refused save's values too";
+}
+
+TEST_F(SettingsTest, AStoreWithoutAFileHasNothingToSave) {
+    SettingsStore s;
+    s.SetInt("Rated", 1);
+    EXPECT_EQ(s.Save(), 0u);
+    EXPECT_EQ(s.SaveOutcome(0), false);
 }
 
 namespace {

@@ -42,6 +42,7 @@ HeadlessRuntime::HeadlessRuntime(HeadlessOptions opts) : m_Options(std::move(opt
 
 HeadlessRuntime::~HeadlessRuntime() {
     m_World.reset();
+    SettingsStore::Instance().Flush(); // before the data folder may go
     ClearQuitRequest();
     if (m_Options.now) UnpinWallClock();
     if (m_Options.seed) UnseedRandomStreams();

@@ -1,17 +1,143 @@
 #include "engine/settings/settings_store.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/scene/json_fields.h"
 
 namespace engine {
 namespace fs = std::filesystem;
+
+struct SettingsStore::SaveLedger {
+    pid_t pid = ::getpid();
+    std::mutex mutex;
+    uint64_t finished = 0; // the highest save whose write has ended
+    uint64_t written = 0;  // the highest save the file holds
+    std::vector<std::string> refusals;
+};
+
+namespace {
+
+using Ledger = SettingsStore::SaveLedger;
+
+struct SaveJob {
+    std::string path;
+    std::shared_ptr<Ledger> ledger;
+    uint64_t number = 0;
+    std::function<std::string(std::string& error)> render;
+};
+
+void WriteNow(SaveJob& job) {
+    std::string error;
+    const std::string text = job.render(error);
+    const bool ok = !text.empty() && WriteFileAtomic(job.path, text, &error);
+    std::lock_guard lock(job.ledger->mutex);
+    job.ledger->finished = std::max(job.ledger->finished, job.number);
+    if (ok)
+        job.ledger->written = std::max(job.ledger->written, job.number);
+    else
+        job.ledger->refusals.push_back(std::move(error));
+}
+
+/// The one thread that writes settings files, for every store of the process, in order.
+class SettingsWriter {
+public:
+    /// The process's writer, started on first use (again in a forked child, which has no threads
+    /// but the one that forked).
+    static SettingsWriter& Get() {
+        if (!s_Writer || s_Writer->m_Pid != ::getpid()) {
+            // A writer left behind by fork is let go as it is: its thread and lock are not in this process.
+            s_Writer = new SettingsWriter();
+            static const bool registered = std::atexit([] {
+                                               if (s_Writer && s_Writer->m_Pid == ::getpid())
+                                                   s_Writer->Stop();
+                                           }) == 0;
+            (void)registered;
+        }
+        return *s_Writer;
+    }
+    /// Waits for every write of this process, if it has a writer at all.
+    static void DrainIfAny() {
+        if (s_Writer && s_Writer->m_Pid == ::getpid()) s_Writer->Drain();
+    }
+
+    void Put(SaveJob job) {
+        std::unique_lock lock(m_Mutex);
+        if (m_Stopped) {
+            // Past exit's drain: nobody is left to wait for, so write at once.
+            lock.unlock();
+            WriteNow(job);
+            return;
+        }
+        // A save still waiting at the end of the queue, of the same store and file, gives way: the new
+        // copy holds everything it held. (Only the last one, so saves of other stores keep their order.)
+        if (!m_Queue.empty() && m_Queue.back().ledger == job.ledger && m_Queue.back().path == job.path)
+            m_Queue.back() = std::move(job);
+        else
+            m_Queue.push_back(std::move(job));
+        if (!m_Thread.joinable()) m_Thread = std::thread([this] { Run(); });
+        m_Wake.notify_one();
+    }
+
+    void Drain() {
+        std::unique_lock lock(m_Mutex);
+        m_Idle.wait(lock, [&] { return m_Queue.empty() && !m_Busy; });
+    }
+
+private:
+    SettingsWriter() = default;
+
+    void Run() {
+        std::unique_lock lock(m_Mutex);
+        for (;;) {
+            m_Wake.wait(lock, [&] { return m_Quit || !m_Queue.empty(); });
+            if (m_Queue.empty()) return;
+            SaveJob job = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            m_Busy = true;
+            lock.unlock();
+            WriteNow(job);
+            job = {}; // the copy of the values goes on this thread
+            lock.lock();
+            m_Busy = false;
+            if (m_Queue.empty()) m_Idle.notify_all();
+        }
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Quit = true;
+            m_Stopped = true;
+        }
+        m_Wake.notify_one();
+        if (m_Thread.joinable()) m_Thread.join(); // it writes what is queued first
+    }
+
+    static inline SettingsWriter* s_Writer = nullptr;
+    const pid_t m_Pid = ::getpid();
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake, m_Idle;
+    std::deque<SaveJob> m_Queue;
+    bool m_Busy = false, m_Quit = false, m_Stopped = false;
+    std::thread m_Thread;
+};
+
+} // namespace
 
 SettingsStore& SettingsStore::Instance() {
     static SettingsStore store;
@@ -84,6 +210,9 @@ std::string Printable(std::string_view key) {
 } // namespace
 
 void SettingsStore::Open(std::string path) {
+    // Saves still on their way (of this store or another) land before the file is read.
+    SettingsWriter::DrainIfAny();
+    ReportRefusals();
     m_Pending = false;
     m_Path = std::move(path);
     m_Values.clear();
@@ -243,37 +372,72 @@ void SettingsStore::DeleteAll() {
     m_Values.clear();
 }
 
-bool SettingsStore::Save() {
-    EnsureOpen();
-    if (m_Path.empty()) return false;
-    nlohmann::json values = nlohmann::json::object();
-    for (auto& [k, v] : m_Values) {
+std::string SettingsStore::Render(const Values& values, std::string& error) {
+    nlohmann::json entries = nlohmann::json::object();
+    for (auto& [k, v] : values) {
         switch (v.kind) {
         case Value::Int:
-            values[k] = {{"type", "int"}, {"value", v.i}};
+            entries[k] = {{"type", "int"}, {"value", v.i}};
             break;
         case Value::Float:
-            values[k] = {{"type", "float"}, {"value", v.f}};
+            entries[k] = {{"type", "float"}, {"value", v.f}};
             break;
         case Value::String:
-            values[k] = {{"type", "string"}, {"value", v.s}};
+            entries[k] = {{"type", "string"}, {"value", v.s}};
             break;
         }
     }
-    std::string text;
     try {
-        text = nlohmann::json{{"version", 1}, {"values", values}}.dump(1);
+        return nlohmann::json{{"version", 1}, {"values", entries}}.dump(1);
     } catch (const nlohmann::json::exception& e) {
         // The setters let nothing through that cannot be written; should that ever fail, say so.
-        LogWarning(std::string("Settings could not be saved (") + e.what() + "); the previous file is kept");
-        return false;
+        error = e.what();
+        return {};
     }
-    std::string error;
-    if (!WriteFileAtomic(m_Path, text, &error)) {
-        LogWarning("Settings could not be saved (" + error + "); the previous file is kept");
-        return false;
+}
+
+SettingsStore::SaveLedger& SettingsStore::Ledger() {
+    if (!m_Ledger || m_Ledger->pid != ::getpid()) m_Ledger = std::make_shared<SaveLedger>();
+    return *m_Ledger;
+}
+
+void SettingsStore::ReportRefusals() {
+    if (!m_Ledger || m_Ledger->pid != ::getpid()) return;
+    std::vector<std::string> refusals;
+    {
+        std::lock_guard lock(m_Ledger->mutex);
+        refusals.swap(m_Ledger->refusals);
     }
-    return true;
+    for (const std::string& why : refusals)
+        LogWarning("Settings could not be saved (" + why + "); the previous file is kept");
+}
+
+uint64_t SettingsStore::Save() {
+    EnsureOpen();
+    ReportRefusals();
+    if (m_Path.empty()) return 0;
+    Ledger();
+    const uint64_t number = ++m_Saves;
+    SettingsWriter::Get().Put({m_Path, m_Ledger, number,
+                               [values = m_Values](std::string& error) { return Render(values, error); }});
+    return number;
+}
+
+std::optional<bool> SettingsStore::SaveOutcome(uint64_t number) {
+    ReportRefusals();
+    if (number == 0) return false;
+    SaveLedger& ledger = Ledger();
+    std::lock_guard lock(ledger.mutex);
+    if (number > ledger.finished) return std::nullopt;
+    return ledger.written >= number;
+}
+
+bool SettingsStore::Flush() {
+    SettingsWriter::DrainIfAny();
+    ReportRefusals();
+    SaveLedger& ledger = Ledger();
+    std::lock_guard lock(ledger.mutex);
+    return ledger.written == ledger.finished;
 }
 
 } // namespace engine

@@ -1,7 +1,12 @@
 #pragma once
 // Small persistent key/value store (ints, floats, strings) under Unicode text keys. Writes only reach
 // the disk on Save(), which replaces the file atomically: a crash leaves the old or the new file.
+// The writing itself (the text, the write, the flush to the disk and the rename, a millisecond or more)
+// happens on a writer thread, so a save costs the frame only a copy of the values.
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,9 +43,19 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    /// Writes a temporary file, flushes it to the disk and renames it over the old one.
-    /// Returns false (and logs why) when the disk refused.
-    bool Save();
+    /// Hands a copy of the values to the writer thread, which writes a temporary file, flushes it to
+    /// the disk and renames it over the old one. Saves reach the disk in the order they were made; one
+    /// still waiting behind a write gives way to the next (the last one wins). Returns the save's
+    /// number for SaveOutcome (never 0), or 0 when the store has no file.
+    uint64_t Save();
+    /// Where save `number` stands: nullopt while it is on its way, true once the file holds it or a
+    /// later save, false when the disk refused it. Logs (main thread) what the disk refused so far.
+    std::optional<bool> SaveOutcome(uint64_t number);
+    /// Waits until every save handed over so far, by any store, has been written or refused; false
+    /// when this store's last write was refused (logged). Called at exit, and by tests before reading.
+    bool Flush();
+
+    struct SaveLedger; // what the writer reports back (settings_store.cpp)
 
 private:
     struct Value {
@@ -49,11 +64,20 @@ private:
         float f = 0;
         std::string s;
     };
+    using Values = std::map<std::string, Value, std::less<>>;
+    /// The file's text for `values`, or "" with the reason in `error` (runs on the writer thread).
+    static std::string Render(const Values& values, std::string& error);
     void Refuse(std::string_view key, const char* what) const;
     void EnsureOpen() const;
-    std::map<std::string, Value, std::less<>> m_Values;
+    /// The ledger of this process (a forked child starts a fresh one: its parent's writer is not there).
+    SaveLedger& Ledger();
+    /// Logs the refusals the writer reported since the last call.
+    void ReportRefusals();
+    Values m_Values;
     std::string m_Path;
     bool m_Pending = false; // m_Path is not read yet
+    uint64_t m_Saves = 0;   // the number of the last save handed over
+    std::shared_ptr<SaveLedger> m_Ledger;
 };
 
 } // namespace engine

@@ -190,8 +190,22 @@ void UniversalServerAdvertsBase::AddPictureBytes(const std::string& name, std::v
     m_InlinePictures.emplace_back(name, std::move(bytes));
 }
 
+void UniversalServerAdvertsBase::Retire(std::shared_ptr<engine::Texture2D> texture) {
+    if (!texture || texture.use_count() != 1 || texture->IsPlaceholder()) return;
+    // The last holder: the texture itself goes here (a device copy belongs to this thread), its
+    // pixels go to the worker. The texture's image is its own (mutable) member, so moving out of it is
+    // sound; nothing can read the texture after this.
+    m_Retired.push_back(std::move(const_cast<engine::Image&>(texture->GetImage())));
+}
+
+void UniversalServerAdvertsBase::FreeRetired() {
+    if (m_Retired.empty()) return;
+    std::thread([images = std::move(m_Retired)]() mutable { images.clear(); }).detach();
+    m_Retired.clear();
+}
+
 bool UniversalServerAdvertsBase::Busy() const {
-    return HasDocumentRequest() || m_Writing || m_LoadPending;
+    return HasDocumentRequest() || m_Writing || m_LoadPending || m_SwitchSave != 0;
 }
 
 void UniversalServerAdvertsBase::Start() {
@@ -220,7 +234,8 @@ void UniversalServerAdvertsBase::StartCleanup() {
 }
 
 void UniversalServerAdvertsBase::RemoveLater(std::string dir) {
-    if (dir.empty()) return;
+    // Never the data folder itself, nor the set in use.
+    if (dir.empty() || dir == FolderPath("") || dir == FolderPath(CurrentFolder())) return;
     m_Writing = true;
     m_Job = OnWorker([dir = std::move(dir)] {
         RemoveTree(dir);
@@ -231,16 +246,34 @@ void UniversalServerAdvertsBase::RemoveLater(std::string dir) {
 }
 
 void UniversalServerAdvertsBase::OnDestroy() {
+    FreeRetired();
     if (m_Job.valid()) m_Job.wait();
     UniversalServerNegotiator::OnDestroy();
 }
 
 void UniversalServerAdvertsBase::FixedUpdate() {
+    FreeRetired(); // what the owner let go since the last step
     if (m_LoadPending) {
         // A step after the switch, so saving the store and making the textures share no frame.
         m_LoadPending = false;
         DownloadedSuccessfull();
+        for (auto& [name, image] : m_Fresh) // pictures the owner did not take
+            m_Retired.push_back(std::move(image));
         m_Fresh.clear();
+        FreeRetired();
+        return;
+    }
+    if (m_SwitchSave) {
+        const std::optional<bool> saved = engine::SettingsStore::Instance().SaveOutcome(m_SwitchSave);
+        if (!saved) return;
+        m_SwitchSave = 0;
+        if (*saved) {
+            if (!m_ReplacedFolder.empty()) RemoveLater(FolderPath(m_ReplacedFolder));
+        } else {
+            // The file on disk still names the old set: keep its folder for the next start.
+            engine::LogWarning(ToString() + ": the new content is in use for this run only");
+        }
+        m_ReplacedFolder.clear();
         return;
     }
     if (m_Writing) {
@@ -366,12 +399,9 @@ void UniversalServerAdvertsBase::FinishJob(Job job) {
     store.SetString(m_PrefsKey + kFolderSuffix, job.folder);
     WriteWithDocument();
     m_PendingJson.clear();
-    if (store.Save()) {
-        if (!old.empty() && old != job.folder) RemoveLater(FolderPath(old));
-    } else {
-        // The file on disk still names the old set: keep its folder for the next start.
-        engine::LogWarning(ToString() + ": the new content is in use for this run only");
-    }
+    // The old folder goes once the file on disk names the new one (see FixedUpdate).
+    m_SwitchSave = store.Save();
+    m_ReplacedFolder = old != job.folder ? old : std::string();
     engine::Log("FINISHED " + ToString() + " " + m_PrefsKey);
     m_Fresh = std::move(job.images);
     m_LoadPending = true;

@@ -5,7 +5,9 @@
 // version switch together in one save of the settings store. The set in use is never touched by a
 // download that fails or is cut off; the folder it replaces is removed afterwards.
 //
-// Pictures are checked and written by a worker thread, so a download costs the frame next to nothing.
+// Pictures are checked and written by a worker thread, the switch's save by the settings store's writer,
+// and a replaced set's pixels are freed on a worker, so a download costs the frame next to nothing. The
+// replaced folder goes only once the settings file on disk names the new one.
 #include <cstdint>
 #include <future>
 #include <map>
@@ -80,6 +82,9 @@ public:
     void AddPictureBytes(const std::string& name, std::vector<uint8_t> bytes);
     /// A download is in progress (document, pictures or writing).
     bool Busy() const;
+    /// Lets go of a texture of a replaced set. Its pixels, when nothing else holds the texture, are
+    /// freed on a worker: handing a whole set's pictures back to the system costs several ms.
+    void Retire(std::shared_ptr<engine::Texture2D> texture);
 
 protected:
     void Start() override;
@@ -121,10 +126,15 @@ private:
     std::future<Job> m_Job;
     std::string m_PendingJson;
     bool m_Writing = false;
-    bool m_LoadPending = false; // a new set is stored; DownloadedSuccessfull comes at the next step
+    bool m_LoadPending = false;   // a new set is stored; DownloadedSuccessfull comes at the next step
+    uint64_t m_SwitchSave = 0;    // the settings save that switched to the new set, until it is on disk
+    std::string m_ReplacedFolder; // the set it replaced, removed once the switch is on disk
     uint64_t m_Generation = 0;
     /// Pictures of the set just stored, decoded already: used instead of reading the files again.
     std::map<std::string, engine::Image> m_Fresh;
+    /// Pixels to free on a worker at the next step.
+    std::vector<engine::Image> m_Retired;
+    void FreeRetired();
 };
 
 /// A downloader of documents of type T (see the top of this file).

@@ -1,6 +1,8 @@
 #include "game/services/content_owners.h"
 
 #include "engine/core/registry.h"
+#include "engine/platform/url_opener.h"
+#include "game/frontend/parental_gate.h"
 
 namespace kivo {
 
@@ -10,8 +12,9 @@ namespace kivo {
     X(ImageUrl)                                                                                              \
     X(MainBannerImageUrl)                                                                                    \
     X(MainBannerIconUrl)                                                                                     \
-    X(MainBannerClickUrl) X(MainBannerAppName) X(MainBannerAppDescription) X(MainBannerVideoUrl)             \
-        X(ButtonText) X(IconBinary) X(FeaturedText) X(NewsLetterText) X(RateText) X(RateUrl)
+    X(MainBannerClickUrl)                                                                                    \
+    X(MainBannerAppName) X(MainBannerAppDescription) X(MainBannerVideoUrl) X(ButtonText) X(IconBinary)       \
+        X(FeaturedText) X(NewsLetterText) X(RateText) X(RateUrl)
 
 void from_json(const nlohmann::json& j, MoreAppsInfo& v) {
 #define KIVO_READ(name)                                                                                      \
@@ -38,6 +41,28 @@ void CrossPromoteJsonRequest::Completed() {
     m_T = ReadJson<CrossPromoteDataFinal>(wrapped);
     m_Json = wrapped;
     SaveCache(body);
+}
+
+// ---- links from the server -----------------------------------------------------------------------------
+
+bool OpenServerLink(const engine::Component* owner, const std::string& url, const std::string& what) {
+    if (!engine::IsWebUrl(url)) {
+        // The opener refuses it and logs why, naming the scheme only; the gate is not worth asking.
+        engine::OpenUrl(url);
+        return false;
+    }
+    KidLock* gate = KidLock::_Instance;
+    if (!gate) {
+        engine::LogWarning(what + ": no parental gate in the scene; the link stays closed");
+        return false;
+    }
+    const engine::Ref<engine::Component> alive(owner);
+    gate->SetAccessGrantedDelegate([alive, url] {
+        if (alive) engine::OpenUrl(url);
+    });
+    gate->SetAccessDeniedDelegate({});
+    gate->InitLock();
+    return true;
 }
 
 // ---- more apps ---------------------------------------------------------------------------------------
@@ -116,9 +141,20 @@ void CrossPromoteVideo::Setup() {
         if (!entry.m_Icon || !entry.m_Background) return; // all or nothing: the promotion stays not ready
         entries.push_back(std::move(entry));
     }
+    for (VideoComponents& old : m_Components) {
+        Retire(std::move(old.m_Icon));
+        Retire(std::move(old.m_Background));
+    }
     m_Components = std::move(entries);
     m_AdsReady = true;
     engine::Log("LOAD OK " + ToString());
+}
+
+bool CrossPromoteVideo::Open(size_t index) {
+    if (index >= m_Components.size()) return false;
+    // The entry by its place: its name is server text, which stays out of the log.
+    return OpenServerLink(this, m_Components[index].m_Applink,
+                          ToString() + ": the store link of entry " + std::to_string(index));
 }
 
 // ---- push banner ------------------------------------------------------------------------------------
@@ -144,8 +180,14 @@ void CustomPushNotificationOpen::OnDestroy() {
 }
 
 void CustomPushNotificationOpen::Setup() {
+    Retire(std::move(m_BannerImage));
     m_BannerImage = LoadPersistentImage("PushBanner.png");
     m_FullLoaded = m_Document && m_BannerImage;
+}
+
+bool CustomPushNotificationOpen::Open() {
+    if (!m_FullLoaded || !m_Document) return false;
+    return OpenServerLink(this, m_Document->ClickUrl, ToString() + ": the banner link");
 }
 
 KIVO_COMPONENT(MoreAppsBase);

@@ -159,6 +159,12 @@ private:
     RemoteConfigSubscription m_Subscription;
 };
 
+/// Opens a link that came in a downloaded document: only through the parental gate, and then only an
+/// http or https link, handed to the web-only opener (which logs its scheme and host, never its path or
+/// query). Any other link is refused at once, without asking the gate. Nothing opens once `owner` is
+/// gone. `what` names the link in log lines. True when the gate was asked.
+bool OpenServerLink(const engine::Component* owner, const std::string& url, const std::string& what);
+
 /// The more-apps document and its pictures.
 class MoreAppsBase : public ContentOwner<MoreAppsInfo> {
 public:
@@ -216,6 +222,9 @@ public:
     static inline CrossPromoteVideo* m_Instance = nullptr;
     std::vector<VideoComponents> m_Components;
     void Setup() override;
+    /// Opens entry `index`'s store link through the gate (see OpenServerLink). False when there is no
+    /// such entry or the link is refused.
+    bool Open(size_t index);
 
 protected:
     void OnCreate() override;
@@ -240,6 +249,9 @@ public:
     std::shared_ptr<engine::Texture2D> m_BannerImage;
     bool m_FullLoaded = false;
     void Setup() override;
+    /// Opens the banner's ClickUrl through the gate (see OpenServerLink). False when the banner is not
+    /// loaded or the link is refused.
+    bool Open();
 
 protected:
     void OnCreate() override;

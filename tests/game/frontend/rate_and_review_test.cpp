@@ -134,7 +134,8 @@ TEST_F(RateTest, AFreshInstallAsksAfterTenMinutesOfPlayAndCountsOneShowing) {
     const auto stored = RateAndReview::ParseShowTime(Store().GetString(RateAndReview::kTimeShowedKey));
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, kNow);
-    // Written to the disk at once, not only kept in memory.
+    // Written to the disk at once (by the store's writer), not only kept in memory.
+    ASSERT_TRUE(Store().Flush());
     std::ifstream file(Store().Path());
     std::stringstream saved;
     saved << file.rdbuf();

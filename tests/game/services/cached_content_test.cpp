@@ -10,6 +10,7 @@
 
 #include "content_fixture.h"
 #include "engine/platform/headless.h"
+#include "game/frontend/parental_gate.h"
 #include "game/services/content_owners.h"
 
 extern char** environ;
@@ -352,6 +353,130 @@ TEST_F(ContentTest, RemoteValuesNamingANewVersionStartTheDownloadAndTheSameVersi
     InitRemoteConfigBase::m_OnDataFetched.Raise(true);
     Frames(5);
     EXPECT_EQ(m_Server.Hits("/CustomPushNotification"), 1);
+}
+
+TEST_F(ContentTest, AnOwnerGoneBeforeTheRemoteValuesArriveIsNotCalledAndAsksNothing) {
+    RetryTimes(0);
+    m_Server.Set("/CustomPushNotification",
+                 {.body = R"({"ImageUrl":")" + m_Server.Url("/push.png") + R"("})"});
+    auto* banner = W().CreateObject("Push")->AddComponent<CustomPushNotificationOpen>();
+    Frames(2);
+    W().Destroy(banner->Owner());
+    Frames(1);
+    RemoteValues v = InitRemoteConfigBase::Values();
+    v.Set(InitRemoteConfigBase::PUSH_NOTIFICATION_VERSION, int32_t(5));
+    InitRemoteConfigBase::UseValues(v);
+    InitRemoteConfigBase::m_OnDataFetched.Raise(true);
+    Frames(5);
+    EXPECT_EQ(m_Server.Hits("/CustomPushNotification"), 0);
+}
+
+// ---- links from the server open through the gate, and only web links ------------------------------------
+
+struct ServerLink {
+    const char* name;
+    std::string url;
+    bool opens; // else refused without asking the gate
+};
+
+const ServerLink kServerLinks[] = {
+    {"Https", "https://store.example.com/app?ref=child-42", true},
+    {"Http", "http://store.example.com/app", true},
+    {"Script", "javascript:alert(1)", false},
+    {"AppIntent", "intent://scan/#Intent;scheme=zxing;end", false},
+    {"LocalFile", "file:///data/data/app/settings.json", false},
+    {"StoreScheme", "market://details?id=com.example", false},
+    {"NoScheme", "store.example.com/app", false},
+    {"Empty", "", false},
+};
+
+class ServerLinkOpen : public ContentTest, public ::testing::WithParamInterface<ServerLink> {
+protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        RetryTimes(0);
+        m_Gate = W().CreateObject("Gate")->AddComponent<KidLock>();
+        m_Gate->m_Questions = {"To continue, tap the number forty-seven"};
+        m_Gate->m_Answers = {"47"};
+        const std::string& link = GetParam().url;
+        m_Server.Set("/CrossPromote",
+                     {.body = nlohmann::json::array({{{"AppName", "Ducks"},
+                                                      {"IconURL", m_Server.Url("/i.png")},
+                                                      {"BackgroundUrl", m_Server.Url("/b.png")},
+                                                      {"DownloadUrl", link}}})
+                                  .dump()});
+        m_Server.Set(
+            "/CustomPushNotification",
+            {.body = nlohmann::json{{"ImageUrl", m_Server.Url("/i.png")}, {"ClickUrl", link}}.dump()});
+        m_Server.Set("/i.png", {.body = PngBytes(4, 4, kColourA)});
+        m_Server.Set("/b.png", {.body = PngBytes(4, 4, kColourB)});
+        m_Promo = W().CreateObject("CrossPromote")->AddComponent<CrossPromoteVideo>();
+        m_Banner = W().CreateObject("Push")->AddComponent<CustomPushNotificationOpen>();
+        Frames(2);
+        m_Promo->DownloadMainJson("1");
+        m_Banner->DownloadMainJson("1");
+        ASSERT_TRUE(StepUntil([&] { return !m_Promo->Busy() && !m_Banner->Busy(); }));
+        ASSERT_TRUE(m_Promo->IsReady());
+        ASSERT_TRUE(m_Banner->m_FullLoaded);
+    }
+    void Answer(const char* digits) {
+        for (const char* d = digits; *d; ++d)
+            m_Gate->AddNumber(std::string(1, *d));
+    }
+    /// Opens the link with `open`, answers the gate with `digits` when it asks; the links that got out.
+    std::vector<std::string> OpenWith(const std::function<bool()>& open, const char* digits) {
+        R().Links().Clear();
+        const bool asked = open();
+        EXPECT_EQ(asked, GetParam().opens);
+        EXPECT_EQ(m_Gate->m_Opened, GetParam().opens) << "the gate is asked for web links only";
+        if (m_Gate->m_Opened) Answer(digits);
+        return R().Links().Opened();
+    }
+
+    KidLock* m_Gate = nullptr;
+    CrossPromoteVideo* m_Promo = nullptr;
+    CustomPushNotificationOpen* m_Banner = nullptr;
+};
+
+TEST_P(ServerLinkOpen, OpensOnlyAWebLinkAndOnlyOnceTheGateIsAnswered) {
+    const std::vector<std::string> none;
+    const std::vector<std::string> link = GetParam().opens ? std::vector{GetParam().url} : none;
+    const std::function<bool()> opens[] = {[&] { return m_Promo->Open(0); },
+                                           [&] { return m_Banner->Open(); }};
+    for (const auto& open : opens) {
+        EXPECT_EQ(OpenWith(open, "12"), none) << "a wrong answer opens nothing";
+        EXPECT_EQ(OpenWith(open, "47"), link);
+    }
+    for (const engine::LogLine& line : engine::LogCapture::Lines())
+        EXPECT_EQ(line.text.find("ref=child-42"), std::string::npos) << "a query stays out of the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerLinkOpen, ::testing::ValuesIn(kServerLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentTest, AServerLinkStaysClosedWithoutAGateOrOnceItsOwnerIsGone) {
+    RetryTimes(0);
+    m_Server.Set("/CustomPushNotification", {.body = nlohmann::json{{"ImageUrl", m_Server.Url("/i.png")},
+                                                                    {"ClickUrl", "https://example.com/sale"}}
+                                                         .dump()});
+    m_Server.Set("/i.png", {.body = PngBytes(4, 4, kColourA)});
+    auto* banner = W().CreateObject("Push")->AddComponent<CustomPushNotificationOpen>();
+    Frames(2);
+    EXPECT_FALSE(banner->Open()) << "nothing loaded yet";
+    banner->DownloadMainJson("1");
+    ASSERT_TRUE(StepUntil([&] { return !banner->Busy(); }));
+    EXPECT_FALSE(banner->Open());
+    EXPECT_TRUE(engine::LogCapture::Contains("no parental gate"));
+
+    auto* gate = W().CreateObject("Gate")->AddComponent<KidLock>();
+    gate->m_Questions = {"To continue, tap the number forty-seven"};
+    gate->m_Answers = {"47"};
+    ASSERT_TRUE(banner->Open());
+    W().Destroy(banner->Owner());
+    Frames(1);
+    gate->AddNumber("4");
+    gate->AddNumber("7");
+    EXPECT_TRUE(R().Links().Opened().empty());
 }
 
 // ---- a kill during a download ----------------------------------------------------------------------------
