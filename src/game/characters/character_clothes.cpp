@@ -5,7 +5,7 @@
 #include "game/characters/character.h"
 #include "game/core/app.h"
 #include "game/core/scene_paths.h"
-#include "game/wardrobe/clothes_manager.h"
+#include "game/wardrobe/clothes_item.h"
 
 namespace kivo {
 

@@ -9,7 +9,7 @@
 #include "game/interaction/zorder.h"
 #include "game/mounts/mount_refactor.h"
 #include "game/mounts/shoe_mount.h"
-#include "game/mounts/shop_bag.h"
+#include "game/mounts/shop_cart.h"
 
 namespace kivo {
 

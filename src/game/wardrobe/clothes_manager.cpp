@@ -9,7 +9,6 @@
 
 namespace kivo {
 KIVO_COMPONENT(ClothesManager);
-KIVO_COMPONENT(ClothesSnapper);
 KIVO_COMPONENT(ClothesFit);
 
 void TransformStruct::Fields(engine::FieldVisitor& v) {
@@ -210,12 +209,6 @@ void ClothesManager::ResetClothes(Character& c) {
         skin->SetTexture(kUpperTexture, nullptr);
     }
     if (engine::SceneObject* skirt = c.m_Skirt.Get()) skirt->SetActive(false);
-}
-
-void ClothesSnapper::EnablePackedObject(bool packed) {
-    if (engine::SceneObject* p = Owner()->Find("ClothesPacked")) p->SetActive(packed);
-    if (engine::SceneObject* p = Owner()->Find("Parts")) p->SetActive(!packed);
-    if (engine::SceneObject* p = Owner()->Find("LogoPositions")) p->SetActive(!packed);
 }
 
 } // namespace kivo

@@ -130,12 +130,4 @@ private:
     engine::Material* SkinMaterial(Character& character);
 };
 
-/// A clothes item lying in the house or worn by a character. Only the packed look so far: the rest of
-/// the item (offering itself to characters, hangers) comes with the wardrobe.
-class ClothesSnapper : public engine::Component {
-public:
-    /// Shows the folded look ("ClothesPacked") or the whole garment ("Parts", "LogoPositions").
-    void EnablePackedObject(bool packed);
-};
-
 } // namespace kivo

@@ -5,6 +5,7 @@
 
 #include "game/characters/character_rig.h"
 #include "game/wardrobe/clothes_manager.h"
+#include "game/wardrobe/clothes_item.h"
 
 namespace kivo {
 namespace {

@@ -4,7 +4,7 @@
 #include "game/characters/zones_rig.h"
 #include "game/mounts/animating_mount.h"
 #include "game/mounts/arms_up_mount.h"
-#include "game/mounts/shop_bag.h"
+#include "game/mounts/shop_cart.h"
 
 namespace kivo {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/tween/tween_transform.h"
 #include "game/characters/zones_rig.h"
 #include "game/mounts/arms_up_mount.h"
-#include "game/mounts/shop_bag.h"
+#include "game/mounts/shop_cart.h"
 #include "game/mounts/spray_mounts.h"
 
 namespace kivo {

@@ -6,6 +6,7 @@
 #include "engine/scene/prefab.h"
 #include "game/characters/character_rig.h"
 #include "game/wardrobe/clothes_manager.h"
+#include "game/wardrobe/clothes_item.h"
 #include "support/game_scene_fixture.h"
 
 namespace kivo {

@@ -1,4 +1,4 @@
-#include "game/mounts/shop_bag.h"
+#include "game/mounts/shop_cart.h"
 
 #include "engine/core/registry.h"
 #include "game/characters/character_zones.h"
@@ -9,7 +9,7 @@ namespace kivo {
 KIVO_COMPONENT(ShopCart);
 
 void ShopCart::Fields(engine::FieldVisitor& v) {
-    InteractableObject::Fields(v);
+    Snapper::Fields(v);
     KIVO_FIELD(v, m_RotationTween);
 }
 
@@ -17,7 +17,7 @@ void ShopCart::OnStartup() {
     if (!m_RotationTween)
         if (engine::SceneObject* handle = Owner()->Find("ShopBagHolder"))
             m_RotationTween = handle->GetComponent<engine::TweenRotation>();
-    InteractableObject::OnStartup();
+    Snapper::OnStartup();
 }
 
 void ShopCart::ActionDown(const glm::vec3& mousePosition) {
