@@ -1559,6 +1559,8 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
+    for name, fn in mounts.scenarios(THIS):
+        write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, fn in voices.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):

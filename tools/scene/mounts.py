@@ -62,16 +62,17 @@ def _loop(clip, volume=0.8, loop=True):
     return {'type': 'AudioSource', 'm_Clip': clip, 'm_Loop': loop, 'm_PlayOnAwake': False, 'm_Volume': volume}
 
 
-def _particles(name, colour, rate, speed, direction, active=True):
+def _particles(name, colour, rate, speed, direction, active=True, sprite=None):
     """A small burst of sparkles or spray; the mount switches its emission on when it needs it."""
-    return {'name': name, 'active': active, 'components': [{
+    look = {'rendering': {'sprite': sprite}} if sprite else {}
+    return {'name': name, 'active': active, 'components': [dict({
         'type': 'ParticleSystem', 'm_SortingOrder': 60,
         'main': {'duration': 1.0, 'looping': True, 'playOnAwake': False,
                  'startLifetime': {'min': 0.3, 'max': 0.6}, 'startSpeed': {'min': speed * 0.5, 'max': speed},
                  'startSize': {'min': 0.04, 'max': 0.08}, 'startColor': {'color': colour}, 'maxParticles': 30,
                  'randomSeed': 7},
         'emission': {'enabled': False, 'rateOverTime': rate},
-        'shape': {'kind': 2, 'radius': 0.02, 'angle': 25, 'direction': direction}}]}
+        'shape': {'kind': 2, 'radius': 0.02, 'angle': 25, 'direction': direction}}, **look)]}
 
 
 # ---------------------------------------------------------------- hats and glasses
@@ -168,7 +169,7 @@ def jewel(b, name, x, y):
     art, slot, pose = JEWELLERY[name]
     return _sprite_prop(b, name, art, x, y, 'JeweleryMount', slot, PICK_METAL, DROP_METAL, m_Emotion=WOW,
                         m_HasMountSound=True, m_SoundType=BLING, m_Position=pose, m_Scale=[ON_DOLL, ON_DOLL, 1],
-                        children=[_particles('Particle', '#fffaf1', 40, 0.6, [0, 1, 0])])
+                        children=[_particles('Particle', '#fffaf1', 40, 0.6, [0, 1, 0], sprite='mounts/sparkle')])
 
 
 # ---------------------------------------------------------------- things held up in a hand
@@ -238,9 +239,10 @@ def hula_hoop(b, x, y):
 
 # ---------------------------------------------------------------- the band
 
-# name: (art, component, the hand it sits in, its loop, its tap, the pose state)
+# name: (art, component, the hand it hangs from (2: right; the doll's pose brings the other hand), its
+# loop, its tap, the pose state)
 BAND = {
-    'Guitar': ('guitar', 'InstrumentMount', 0, 'Instrument_Guitar', 'Tap_Guitar', 'Guitar'),
+    'Guitar': ('guitar', 'InstrumentMount', 2, 'Instrument_Guitar', 'Tap_Guitar', 'Guitar'),
     'Trumpet': ('trumpet', 'InstrumentMount', 2, 'Instrument_Trumpet', 'Tap_Trumpet', 'Trumpet'),
     'Violin': ('violin', 'Violin', 2, 'Instrument_Violin', 'Tap_Violin', 'Violin'),
     'Clapper': ('clapper', 'ClapperMount', 2, 'Instrument_Clapper', 'Tap_Clapper', 'Clapper'),
@@ -296,3 +298,52 @@ def floor_mounts(f, b):
         out += [jump_rope(b, -9.6, b.BOARDS), hula_hoop(b, -8.0, b.BOARDS),
                 baseball_glove(b, -11.8, b.top_of(3, 0))]
     return out
+
+
+# ---------------------------------------------------------------- scenario
+
+HAND = 'Body1/Spine1/Spine2/Spine3/RightArm1 1/RightArm2 1/RightArm3 1'
+
+
+def dolls_take_instruments(b):
+    """Whether the dolls' hand zones accept instruments yet (the zones arrive with the dolls' own work)."""
+    import json
+    import os
+    with open(os.path.join(b.ROOT, 'assets', 'prefabs', 'Doll_Lina.json'), encoding='utf-8') as f:
+        text = json.dumps(json.load(f))
+    return '"m_AvailableTypes"' in text and 'CharacterTriggerHand' in text
+
+
+def scenario_band(b):
+    """Floor 1: a second doll comes out of the strip beside Lina; Lina is given the guitar and the other
+    doll the trumpet, and both loops start, the trumpet at the guitar's playback time."""
+    import strip_scene
+    steps = b.to_level_select()
+    steps += b.enter_floor('Floor2', 1, False, 'level select: floor 1, left')
+    steps += strip_scene.open_strip(b)
+    friend = strip_scene.STRIP_DOLLS[0]
+    cam_y = b.camera_height(1) - 2
+    drop = b.world_to_screen(-5.6, b.floor_y(1) + b.BOARDS + 1.6, -6, cam_y)
+    landed = 'House/Floor1/' + friend
+    lina = 'House/Floor1/Lina'
+    steps += [{'log': 'a second doll out of the strip'},
+              {'drag': {'from': {'at': strip_scene.strip_screen(b, 0)}, 'to': {'at': drop}}, 'seconds': 0.8},
+              b.until(landed, 'components.Character.m_IsFalling', False, 3, mayBeMissing=True),
+              {'wait': 1.0}]
+    for who, what in ((lina, 'Guitar'), (landed, 'Trumpet')):
+        steps += [{'log': what + ' into a hand'},
+                  b.drag_prop({'object': _path(1, what)}, {'object': who + '/' + HAND}, 1.0),
+                  b.until(who + '/' + HAND + '/' + what, 'components.InstrumentMount.m_IsMounted', True, 2,
+                          mayBeMissing=True),
+                  {'wait': 0.5}]
+    steps += [{'expectSound': {'clip': 'Instrument_Guitar', 'atLeast': 1}},
+              {'expectSound': {'clip': 'Instrument_Trumpet', 'atLeast': 1}},
+              {'expectLog': {'contains': 'instrument Guitar plays from 0.0', 'count': 1}},
+              {'expectLog': {'contains': 'instrument Trumpet plays from ', 'count': 1}},
+              {'expectLog': {'contains': 'instrument Trumpet plays from 0.000000', 'count': 0}}]
+    return steps
+
+
+def scenarios(b):
+    """(file name, script maker) of the mounts' scenarios that the house can run now."""
+    return [('band_plays_in_time', scenario_band)] if dolls_take_instruments(b) else []
