@@ -2,12 +2,15 @@
 floor's props.
 
     floor 0, shop:         the shopping bag by the counter
-    floor 1, living room:  a necklace and a ring on the mantel; the band's instruments on the stage
-    floor 2, bedroom:      a top hat and a crown on the bedroom shelf
+    floor 1, living room:  a necklace and a ring on the mantel; the band's instruments standing on the stage
+
+Nothing starts under a button of the screen at the views a floor opens with (the floor's ends at x -6
+and 6, on wide and on 4:3 screens), so some places sit between those spots.
+    floor 2, bedroom:      a top hat, star glasses and a crown on the bedroom shelf
              wardrobe:     party hat and round glasses on the hat shelf, red shoes and roller skates
-             bathroom:     star glasses, hair spray and perfume on the shelf by the mirror
-             salon:        the beard shelves with their beards, the hair dryer by the chair
-    floor 3, playroom:     jump rope and hula hoop on the boards, the baseball glove on the toy chest
+             bathroom:     the beard shelves with their beards on the shelf by the mirror
+             salon:        hair spray and perfume on the shelf, the hair dryer on the boards
+    floor 3, playroom:     jump rope and hula hoop by the photo corner, the baseball glove on the toy chest
 
 Mounted poses are in the local units of the zone they go on. The dolls stand at scale 3.92 in the
 house, so a mount keeps its size on a doll with a scale of 1 / 3.92, and a local offset of d rig units
@@ -45,17 +48,27 @@ def _mount(b, kind, mount_type, pick, drop, **fields):
     return b.comp(kind, m_Type=mount_type, m_PickSound=pick, m_DropSound=drop, m_Mask=b.GROUND_MASK, **fields)
 
 
-def _sprite_prop(b, name, art, x, y, kind, mount_type, pick, drop, comps=(), children=(), **fields):
-    """A mount drawn by one picture, standing with its bottom at y (the picture's pivot is respected)."""
+def _sprite_prop(b, name, art, x, y, kind, mount_type, pick, drop, comps=(), children=(), upright=False,
+                 **fields):
+    """A mount drawn by one picture, standing with its bottom at y (the picture's pivot is respected).
+    `upright` stands a long thing on its left end (turned 90 degrees; it keeps that turn when let go)."""
     w, h = b.world_size('mounts/' + art)
     px, py = b.pivot('mounts/' + art)
     mid = h * (0.5 - py)
+    if upright:
+        # the bottom point is a world offset, the box turns with the object
+        bottom, width, lift, rotation = [0, round(-w * px, 4), 0], h * 0.8, w * px, [0, 0, 90]
+        box = b.comp('BoxCollider2D', m_Size=[round(max(w, MIN_TOUCH), 3), round(max(h, MIN_TOUCH), 3)],
+                     m_Offset=[round(w * (0.5 - px), 4), round(mid, 4)])
+    else:
+        bottom, width, lift, rotation = [0, round(-h * py, 4), 0], w * 0.8, h * py, None
+        box = _box(b, w * 0.9, h, mid)
     return b.obj(name, [
         b.comp('SpriteRenderer', m_Sprite='mounts/' + art),
-        _box(b, w * 0.9, h, mid),
-        b.comp('ObjectBottom', m_Center=[0, round(-h * py, 4), 0], m_Width=round(w * 0.8, 3)),
+        box,
+        b.comp('ObjectBottom', m_Center=bottom, m_Width=round(width, 3)),
         _mount(b, kind, mount_type, pick, drop, **fields),
-    ] + list(comps), children, position=(x, y + h * py, 0), layer=KEEP_LAYER)
+    ] + list(comps), children, position=(x, y + lift, 0), rotation=rotation, layer=KEEP_LAYER)
 
 
 def _loop(clip, volume=0.8, loop=True):
@@ -104,7 +117,7 @@ def glasses(b, name, x, y):
 
 BEARD_PLACES = 7
 # which places hold a beard at the start (the others wait for a beard a tool takes off a doll)
-BEARDS_AT = {1: 'moustache', 2: 'full_beard', 4: 'curly_moustache', 6: 'white_beard'}
+BEARDS_AT = {1: 'moustache', 3: 'full_beard', 5: 'curly_moustache', 7: 'white_beard'}
 BEARD_FACE = {'moustache': SMILE, 'full_beard': LAUGH, 'curly_moustache': WOW, 'white_beard': OPEN}
 BEARD_OFFSET = (-0.2, 0.2)   # where a beard sits from its place's point, as the shelves put it back
 
@@ -261,10 +274,10 @@ def instrument(b, f, name, x, y):
     if name == 'Clapper':
         # the second half, for the other hand
         children = [b.obj('ClapperHalf', [b.comp('SpriteRenderer', m_Sprite='mounts/clapper', m_FlipX=True)],
-                          position=(0.3, 0, 0.01))]
+                          position=(0, -0.22, 0.01))]
         fields.update(m_MountPosition=[0, -0.05, IN_FRONT], m_MountRotation=[0, 0, 0])
     return _sprite_prop(b, name, art, x, y, kind, INSTRUMENT, PICK_WOOD, DROP_WOOD, comps=[_loop(loop, 0.7)],
-                        children=children, **fields)
+                        children=children, upright=True, **fields)
 
 
 # ---------------------------------------------------------------- where they are
@@ -276,26 +289,29 @@ def floor_mounts(f, b):
         out.append(shopping_bag(b, f, 8.0, b.BOARDS))
     if f == 1:
         x0, mantel, _ = b.wall_board_top(f, 'Mantel')
-        out += [jewel(b, 'Necklace', x0 + 0.8, mantel), jewel(b, 'Ring', x0 + 1.6, mantel)]
+        # between the painted vase and the star
+        out += [jewel(b, 'Necklace', x0 + 1.4, mantel), jewel(b, 'Ring', x0 + 2.1, mantel)]
         stage = b.top_of(1, 2)
         out += [instrument(b, f, n, x, stage) for n, x in
-                [('Guitar', -3.3), ('Trumpet', -2.0), ('Violin', -0.8), ('Clapper', 0.3)]]
+                [('Guitar', -3.75), ('Clapper', -3.35), ('Violin', -2.95), ('Trumpet', -1.37)]]
     if f == 2:
         x0, shelf, _ = b.wall_board_top(f, 'BedroomShelf')
-        out += [hat(b, 'TopHat', x0 + 0.5, shelf), hat(b, 'Crown', x0 + 1.5, shelf)]
+        out += [hat(b, 'TopHat', x0 + 0.35, shelf), glasses(b, 'StarGlasses', x0 + 1.05, shelf),
+                hat(b, 'Crown', x0 + 1.75, shelf)]
         # the hat shelf's gaps beside the painted hats (x -5.0..-4.2 and -3.6..-2.8)
         _, shelf, _ = b.wall_board_top(f, 'HatShelf')
         out += [hat(b, 'PartyHat', -3.9, shelf), glasses(b, 'Glasses', -5.28, shelf)]
         # left and right of the rail (x -5.4..-2.2) so that its feet do not hide them
-        out += [shoes(b, 'RedShoes', -6.0, b.BOARDS), shoes(b, 'RollerSkates', -1.4, b.BOARDS)]
-        x0, shelf, _ = b.wall_board_top(f, 'BathroomShelf')
-        out += [glasses(b, 'StarGlasses', x0 + 0.35, shelf), hair_spray(b, f, x0 + 1.0, shelf),
-                perfume(b, f, x0 + 1.55, shelf)]
+        out += [shoes(b, 'RedShoes', -6.0, b.BOARDS), shoes(b, 'RollerSkates', -7.4, b.BOARDS)]
+        x0, shelf, w = b.wall_board_top(f, 'BathroomShelf')
+        out += beard_shelves(b, f, x0, x0 + w, shelf)
+        # beside the salon chair, and in the gap between where the up button sits on 4:3 and wide screens
         x0, shelf, w = b.wall_board_top(f, 'SalonShelf')
-        out += beard_shelves(b, f, x0 + 0.3, x0 + w - 0.3, shelf)
-        out.append(hair_dryer(b, f, 10.9, b.BOARDS))
+        out += [perfume(b, f, x0 + 0.25, shelf), hair_spray(b, f, 10.6, shelf)]
+        out.append(hair_dryer(b, f, 7.2, b.BOARDS))
     if f == 3:
-        out += [jump_rope(b, -9.6, b.BOARDS), hula_hoop(b, -8.0, b.BOARDS),
+        # by the photo corner, clear of the toys on the boards
+        out += [jump_rope(b, 4.0, b.BOARDS), hula_hoop(b, 5.6, b.BOARDS),
                 baseball_glove(b, -11.8, b.top_of(3, 0))]
     return out
 

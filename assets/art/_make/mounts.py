@@ -90,10 +90,13 @@ BEARDS = {
 }
 
 
+BEARD_SIZE = 0.7  # drawn on the large grid above, shown at this share: a beard is about a mouth wide
+
+
 def beards():
     for name, (w, h, d, c) in BEARDS.items():
         b = [path(d, c, sw=3), hi(w * 0.3, h * 0.35, 4, 2, -20, 0.35)]
-        write('mounts/' + name, w, h, b)
+        write('mounts/' + name, round(w * BEARD_SIZE, 1), round(h * BEARD_SIZE, 1), b, vb=(0, 0, w, h))
         MANIFEST['mounts/' + name] = {'pivot': [0.5, 0.75]}
 
 
