@@ -1519,10 +1519,11 @@ def screenshot_script():
         if f == 1:   # the band's stage, then the living room's sofa with its teddy lying on it
             steps += [SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor1_stage.png'},
                       SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor1_sofa.png'}]
-        if f == 2:   # the bedroom, then the bathroom and the salon with the beard shelves
+        if f == 2:   # the bedroom, then the bathroom with the beard shelves, then the salon
             steps += [SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor2_bed.png'},
-                      SWIPE_LEFT, {'wait': 0.5}, SWIPE_LEFT, {'wait': 0.5}, SWIPE_LEFT, {'wait': 1.5},
-                      {'screenshot': shots + 'floor2_salon.png'}]
+                      SWIPE_LEFT, {'wait': 0.5}, SWIPE_LEFT, {'wait': 1.5},
+                      {'screenshot': shots + 'floor2_bathroom.png'},
+                      SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor2_salon.png'}]
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables

@@ -272,12 +272,12 @@ def instrument(b, f, name, x, y):
         children = [b.obj('Stick', [b.comp('SpriteRenderer', m_Sprite='mounts/violin_stick')],
                           position=(0, 0.2, -0.01), rotation=[0, 0, -20], active=False)]
     if name == 'Clapper':
-        # the second half, for the other hand
+        # the second half, for the other hand, leaning on the first
         children = [b.obj('ClapperHalf', [b.comp('SpriteRenderer', m_Sprite='mounts/clapper', m_FlipX=True)],
-                          position=(0, -0.22, 0.01))]
+                          position=(-0.04, 0.03, 0.01))]
         fields.update(m_MountPosition=[0, -0.05, IN_FRONT], m_MountRotation=[0, 0, 0])
     return _sprite_prop(b, name, art, x, y, kind, INSTRUMENT, PICK_WOOD, DROP_WOOD, comps=[_loop(loop, 0.7)],
-                        children=children, upright=True, **fields)
+                        children=children, upright=name != 'Clapper', **fields)
 
 
 # ---------------------------------------------------------------- where they are
@@ -293,7 +293,7 @@ def floor_mounts(f, b):
         out += [jewel(b, 'Necklace', x0 + 1.4, mantel), jewel(b, 'Ring', x0 + 2.1, mantel)]
         stage = b.top_of(1, 2)
         out += [instrument(b, f, n, x, stage) for n, x in
-                [('Guitar', -3.75), ('Clapper', -3.35), ('Violin', -2.95), ('Trumpet', -1.37)]]
+                [('Guitar', -3.8), ('Violin', -2.8), ('Trumpet', -1.45), ('Clapper', 0.1)]]
     if f == 2:
         x0, shelf, _ = b.wall_board_top(f, 'BedroomShelf')
         out += [hat(b, 'TopHat', x0 + 0.35, shelf), glasses(b, 'StarGlasses', x0 + 1.05, shelf),
