@@ -1528,10 +1528,14 @@ def screenshot_script():
                       SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 1.5},
                       {'touch': 'down', 'object': 'House/Floor0/CupboardRight', 'offset': [-40, 40]}, {'frames': 2},
                       {'touch': 'up'}, {'wait': 1.0}, {'screenshot': shots + 'floor0_kitchen.png'}]
-        if f == 1:   # the living room's sofa with its teddy lying on it
-            steps += [SWIPE_RIGHT, {'wait': 0.5}, SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor1_sofa.png'}]
-        if f == 2:   # the bedroom
-            steps += [SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor2_bed.png'}]
+        if f == 1:   # the band's stage, then the living room's sofa with its teddy lying on it
+            steps += [SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor1_stage.png'},
+                      SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor1_sofa.png'}]
+        if f == 2:   # the bedroom, then the bathroom with the beard shelves, then the salon
+            steps += [SWIPE_RIGHT, {'wait': 1.5}, {'screenshot': shots + 'floor2_bed.png'},
+                      SWIPE_LEFT, {'wait': 0.5}, SWIPE_LEFT, {'wait': 1.5},
+                      {'screenshot': shots + 'floor2_bathroom.png'},
+                      SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor2_salon.png'}]
         steps += supplies.screenshot_steps(THIS, f, shots)
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
@@ -1577,6 +1581,10 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
+    # The band's script waits in tests/data/scripts until a doll pulled out of the strip takes a held
+    # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
+    for name, fn in mounts.scenarios(THIS):
+        write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
