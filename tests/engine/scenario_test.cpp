@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "support/headless_fixture.h"
+#include "support/run_kivo.h"
 #include "support/scratch_dir.h"
 
 using namespace engine;
@@ -34,23 +35,8 @@ protected:
     }
 };
 
-struct KivoRun {
-    int exitCode;
-    std::string output;
-};
-
-KivoRun RunKivo(const std::string& args) {
-    std::string cmd = std::string(KIVO_EXE) + " " + args + " 2>&1";
-    KivoRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        r.output += buf;
-    int st = pclose(p);
-    r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using test::KivoRun;
+using test::RunKivo;
 } // namespace
 
 TEST_F(ScenarioTest, StepsDriveTouchesWaitsAndChecks) {

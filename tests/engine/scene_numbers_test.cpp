@@ -16,6 +16,7 @@
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/state_dump.h"
+#include "support/run_kivo.h"
 #include "support/scratch_dir.h"
 #include "support/temp_assets_fixture.h"
 
@@ -257,17 +258,9 @@ TEST(KivoCommandLine, AFileWithANumberNoDoubleHoldsExitsWithCodeOne) {
     const std::filesystem::path dir = MakeScratchDir("kivo-numbers");
     const std::string scene = (dir / "number_overflow_scene.json").string();
     std::ofstream(scene) << R"({"objects": [{"name": "Ball", "position": [1e400, 0, 0]}]})" << '\n';
-    const std::string cmd = std::string(KIVO_EXE) + " --headless --data " + (dir / "data").string() +
-                            " --scene " + scene + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
-    const int st = pclose(p);
-    ASSERT_TRUE(WIFEXITED(st)) << out;
-    EXPECT_EQ(WEXITSTATUS(st), 1) << out;
+    const test::KivoRun run = test::RunKivo("--headless --data " + (dir / "data").string() + " --scene " + scene);
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 1) << out;
     EXPECT_NE(out.find("number_overflow_scene.json: object Ball, field position[0]: a number beyond"),
               std::string::npos)
         << out;

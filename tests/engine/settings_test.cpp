@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
 #include "support/headless_fixture.h"
+#include "support/run_kivo.h"
 #include "support/scratch_dir.h"
 
 using namespace engine;
@@ -355,14 +356,7 @@ TEST(SettingsStart, AHeadlessRunReadsItsSettingsOnceAndKeepsTheGoodEntries) {
     const fs::path dir = MakeScratchDir("kivo-settings-start");
     std::ofstream(dir / "settings.json")
         << R"({"version":1,"values":{"Volume":{"type":"float","value":1e39},"同意隐私":{"type":"int","value":1}}})";
-    const std::string cmd = std::string(KIVO_EXE) + " --headless --frames 1 --data " + dir.string() + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
-    pclose(p);
+    const std::string out = test::RunKivo("--headless --frames 1 --data " + dir.string()).output;
     size_t warnings = 0;
     for (size_t at = out.find("the entry \"Volume\" is left out"); at != std::string::npos;
          at = out.find("the entry \"Volume\" is left out", at + 1))

@@ -8,6 +8,7 @@ so the content's height is the sum of theirs (what GrownUps.ResizeScroll makes i
 """
 import json
 import os
+import lang_keys  # noqa: E402  (tools/scene/lang_keys.py)
 
 PAGE_ORDER = 40            # above the menu (0), the house GUI (10) and the rate prompt (30), under the gate (50)
 INK = '#5b4636'
@@ -334,15 +335,7 @@ def write_texts(root):
             json.dump(doc, f, ensure_ascii=False, indent=1)
             f.write('\n')
         print('wrote', 'assets/' + rel + '.json')
-    for code, words in LANG.items():
-        path = os.path.join(root, 'assets', 'lang', code + '.json')
-        with open(path, encoding='utf-8') as f:
-            table = json.load(f)
-        table.update(words)
-        with open(path, 'w', encoding='utf-8') as f:
-            json.dump(table, f, ensure_ascii=False, indent=2)
-            f.write('\n')
-        print('wrote', 'assets/lang/%s.json' % code)
+    lang_keys.add_language_keys(root, LANG)
 
 
 # ---------------------------------------------------------------- scripts

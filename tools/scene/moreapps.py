@@ -10,6 +10,7 @@ import json
 import os
 
 import grownups
+import lang_keys  # noqa: E402  (tools/scene/lang_keys.py)
 
 PAGE_ORDER = 40            # above the menu (0), the house GUI (10) and the rate prompt (30), under the gate (50)
 INK = '#5b4636'
@@ -186,15 +187,7 @@ def write_seed(root):
         json.dump(seed_document(), f, ensure_ascii=False, indent=1)
         f.write('\n')
     print('wrote', 'assets/' + SEED_DOCUMENT + '.json')
-    for code, words in LANG.items():
-        path = os.path.join(root, 'assets', 'lang', code + '.json')
-        with open(path, encoding='utf-8') as f:
-            table = json.load(f)
-        table.update(words)
-        with open(path, 'w', encoding='utf-8') as f:
-            json.dump(table, f, ensure_ascii=False, indent=2)
-            f.write('\n')
-        print('wrote', 'assets/lang/%s.json' % code)
+    lang_keys.add_language_keys(root, LANG)
 
 
 # ---------------------------------------------------------------- scripts

@@ -14,6 +14,7 @@
 #include "game/frontend/consent.h"
 #include "game/services/ad_manager.h"
 #include "support/headless_fixture.h"
+#include "support/run_kivo.h"
 #include "support/scratch_dir.h"
 
 namespace kivo {
@@ -115,18 +116,11 @@ TEST(PolicyText, IsTheFivePiecesInOrderAndSaysWhatTheGameDoes) {
 TEST(ConsentCommandLine, DisagreeEndsTheProgramWithCodeZero) {
     const std::filesystem::path dir = MakeScratchDir("kivo-consent");
     const std::string dump = (dir / "state.json").string();
-    const std::string cmd = std::string(KIVO_EXE) + " --headless --data " + (dir / "data").string() +
-                            " --script " + KIVO_TEST_DIR +
-                            "/scenarios/consent_disagree.json --frames 216000 --dump-state " + dump + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
-    const int st = pclose(p);
-    ASSERT_TRUE(WIFEXITED(st)) << out;
-    EXPECT_EQ(WEXITSTATUS(st), 0) << out;
+    const test::KivoRun run = test::RunKivo("--headless --data " + (dir / "data").string() + " --script " +
+                                            KIVO_TEST_DIR + "/scenarios/consent_disagree.json --frames 216000" +
+                                            " --dump-state " + dump);
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
     std::ifstream in(dump);
     const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(state.is_object()) << out;
