@@ -36,7 +36,7 @@ struct Route {
     /// Held until ReleaseHeld() (or the server's own limit).
     bool held = false;
     /// When given, the n-th hit of the path gets body n (round and round) instead of `body`.
-    std::vector<std::string> cycle;
+    std::vector<std::string> cycle = {};
 };
 
 class ContentServer : public loopback::Server {
