@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
     static const fs::path dir =
         fs::temp_directory_path() / ("kivo_fuzz_settings_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
     const std::string path = (dir / "settings.json").string();
     {
         std::ofstream out(path, std::ios::binary);
@@ -33,5 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::SettingsStore again;
     again.Open(path);
     again.Save();
+    // Saves are written by a worker: the next input's file must not meet this one's write.
+    again.Flush();
     return 0;
 }
