@@ -244,13 +244,7 @@ int RunHeadless(const Options& o) {
     }
     rt.StepFrame();
 
-    ScenarioHost host;
-    host.screenPointOf = [&](SceneObject& obj) -> std::optional<glm::vec2> {
-        Camera* cam = render.MainCamera();
-        if (!cam) return std::nullopt;
-        glm::vec3 p = cam->WorldToScreenPoint(obj.Position());
-        return glm::vec2(p.x, p.y);
-    };
+    ScenarioHost host = MainCameraHost(render);
     host.screenshot = [&](const std::string& path) -> std::string {
         GfxDevice* dev = ensureGfx();
         render.SetDevice(dev);
@@ -258,7 +252,6 @@ int RunHeadless(const Options& o) {
         render.SetDevice(nullptr);
         return ok ? "" : "could not write the screenshot " + path;
     };
-    host.objectState = [](SceneObject& obj) { return DumpObject(obj); };
 
     int status = 0;
     ScenarioRunner runner(rt, host);

@@ -64,6 +64,16 @@ import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dress
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
 
 
+def scroll_view(content, content_path, width, top, bottom):
+    """A page's 'Scroll View': a masked window `width` wide from `top` (from the canvas top, below 0)
+    down to `bottom` over the canvas bottom, scrolling `content` (at `content_path`) up and down."""
+    return ui('Scroll View', rect((0.5, 0), (0, (bottom - top) / 2), (width, -top - bottom), anchor_max=(0.5, 1)), [
+        image(None, [1, 1, 1, 0]),
+        comp('RectMask2D'),
+        comp('ScrollRect', m_Content=content_path + '#RectTransform', m_Horizontal=False, m_MovementType=1),
+    ], [content])
+
+
 def svg_size(name):
     """Width and height of the art in px (100 px per world unit, or per 100 canvas units)."""
     path = os.path.join(ART, name + '.svg')

@@ -115,12 +115,7 @@ def page(b):
         b.ui('Apps', b.rect((0.5, 1), (0, -BANNER_H), (CONTENT_W, 0), (0.5, 1))),
         localized(b, 'Footer', b.rect((0.5, 1), (0, -BANNER_H), (CONTENT_W, FOOTER_H), (0.5, 1)), 'MoreAppsFooter', 22),
     ])
-    view = b.ui('Scroll View', b.rect((0.5, 0), (0, (VIEW_BOTTOM - VIEW_TOP) / 2), (CONTENT_W, -VIEW_TOP - VIEW_BOTTOM),
-                                      anchor_max=(0.5, 1)), [
-        b.image(None, [1, 1, 1, 0]),
-        b.comp('RectMask2D'),
-        b.comp('ScrollRect', m_Content=CONTENT + '#RectTransform', m_Horizontal=False, m_MovementType=1),
-    ], [content])
+    view = b.scroll_view(content, CONTENT, CONTENT_W, VIEW_TOP, VIEW_BOTTOM)
     panel = b.ui('Panel', b.stretch(), [
         b.comp('TweenAnchoredPosition', enabled=False, duration=0.45, method=2),
     ], [

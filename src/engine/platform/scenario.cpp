@@ -10,11 +10,26 @@
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/host_services.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_module.h"
 #include "engine/scene/json_fields.h"
+#include "engine/scene/state_dump.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
 
 namespace engine {
+
+ScenarioHost MainCameraHost(RenderModule& render) {
+    ScenarioHost host;
+    host.screenPointOf = [&render](SceneObject& o) -> std::optional<glm::vec2> {
+        const Camera* cam = render.MainCamera();
+        if (!cam) return std::nullopt;
+        const glm::vec3 p = cam->WorldToScreenPoint(o.Position());
+        return glm::vec2(p.x, p.y);
+    };
+    host.objectState = [](SceneObject& o) { return DumpObject(o); };
+    return host;
+}
 using json = nlohmann::json;
 
 namespace {

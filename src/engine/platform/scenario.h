@@ -31,6 +31,12 @@ struct ScenarioHost {
     std::function<nlohmann::json(SceneObject&)> objectState;
 };
 
+class RenderModule;
+
+/// A host that places touches where `render`'s main camera shows an object and reads state as
+/// --dump-state writes it; it takes no screenshots. `render` must outlive the host.
+ScenarioHost MainCameraHost(RenderModule& render);
+
 struct ScenarioResult {
     bool ok = true;
     std::string error; // names the step: "step 3 (touch): ..."

@@ -19,7 +19,7 @@ using C = InitRemoteConfigBase;
 constexpr std::string_view kAdsPriorityDefault =
     "{\"m_Data\":[{\"m_Name\":\"IRONSOURCE\",\"m_Count\":2},{\"m_Name\":\"CROSSPROMO\",\"m_Count\":1}]}";
 
-const RemoteValueSpec kTable[] = {
+const RemoteValueRow kTable[] = {
     {C::PUSH_NOTIFICATION_VERSION, RemoteValueKind::Int, int32_t(0)},
     {C::SIDE_BANNER_VERSION, RemoteValueKind::Int, int32_t(0)},
     {C::MORE_APPS_VERSION, RemoteValueKind::Int, int32_t(0)},
@@ -97,7 +97,7 @@ const char* KindWord(RemoteValueKind k) {
 
 RemoteValues RemoteValues::Defaults() {
     RemoteValues v;
-    for (const RemoteValueSpec& s : kTable) {
+    for (const RemoteValueRow& s : kTable) {
         if (!s.fallback) continue;
         std::visit(
             [&](const auto& d) {
@@ -148,29 +148,29 @@ bool RemoteValues::Merge(std::string_view text, const std::string& source, std::
         if (error) *error = "expected an object of values, got " + engine::json_util::Quote(j);
         return false;
     }
-    for (const RemoteValueSpec& spec : kTable) {
-        auto it = j.find(std::string(spec.name));
+    for (const RemoteValueRow& row : kTable) {
+        auto it = j.find(std::string(row.name));
         if (it == j.end() || it->is_null()) continue;
         bool taken = false;
-        switch (spec.kind) {
+        switch (row.kind) {
         case RemoteValueKind::Int:
             if (auto v = ReadInt(*it)) {
                 // A retry count outside its range would either never retry or never stop.
-                if (spec.name == C::REQUEST_RETRY_TIMES && (*v < 0 || *v > C::kMaxRetryTimes)) break;
-                Set(spec.name, *v), taken = true;
+                if (row.name == C::REQUEST_RETRY_TIMES && (*v < 0 || *v > C::kMaxRetryTimes)) break;
+                Set(row.name, *v), taken = true;
             }
             break;
         case RemoteValueKind::Bool:
-            if (auto v = ReadBool(*it)) Set(spec.name, *v), taken = true;
+            if (auto v = ReadBool(*it)) Set(row.name, *v), taken = true;
             break;
         case RemoteValueKind::Text:
-            if (auto v = ReadText(*it)) Set(spec.name, std::move(*v)), taken = true;
+            if (auto v = ReadText(*it)) Set(row.name, std::move(*v)), taken = true;
             break;
         }
         if (!taken)
-            engine::LogWarning(source + ": value \"" + std::string(spec.name) + "\" should be " +
-                               KindWord(spec.kind) + ", got " + engine::json_util::Quote(*it) + "; keeping " +
-                               (FindInt(spec.name) || FindBool(spec.name) || FindText(spec.name)
+            engine::LogWarning(source + ": value \"" + std::string(row.name) + "\" should be " +
+                               KindWord(row.kind) + ", got " + engine::json_util::Quote(*it) + "; keeping " +
+                               (FindInt(row.name) || FindBool(row.name) || FindText(row.name)
                                     ? "the one in use"
                                     : "none"));
     }
@@ -242,12 +242,12 @@ void RemoteConfigRequest::Completed() {
 
 // ---- InitRemoteConfigBase ----------------------------------------------------------------------------
 
-std::span<const RemoteValueSpec> InitRemoteConfigBase::Table() {
+std::span<const RemoteValueRow> InitRemoteConfigBase::Table() {
     return kTable;
 }
 
-const RemoteValueSpec* InitRemoteConfigBase::Find(std::string_view name) {
-    for (const RemoteValueSpec& s : kTable)
+const RemoteValueRow* InitRemoteConfigBase::Find(std::string_view name) {
+    for (const RemoteValueRow& s : kTable)
         if (s.name == name) return &s;
     return nullptr;
 }

@@ -24,7 +24,7 @@ enum class RemoteValueKind : uint8_t { Int, Bool, Text };
 
 /// One value the server may steer: its name, kind and the default used until a value is known
 /// (nullopt: no default entry, the reader falls back to its own).
-struct RemoteValueSpec {
+struct RemoteValueRow {
     std::string_view name;
     RemoteValueKind kind;
     std::optional<std::variant<int32_t, bool, std::string_view>> fallback;
@@ -143,8 +143,8 @@ public:
     static constexpr size_t kMaxDocumentBytes = size_t(64) << 10;
 
     /// Every known value, in the order of the defaults table.
-    static std::span<const RemoteValueSpec> Table();
-    static const RemoteValueSpec* Find(std::string_view name);
+    static std::span<const RemoteValueRow> Table();
+    static const RemoteValueRow* Find(std::string_view name);
 
     /// Values have come from the server in this process.
     static inline bool m_DataFetched = false;

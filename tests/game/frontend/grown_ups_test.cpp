@@ -284,14 +284,7 @@ TEST_F(GrownUpsPageTest, TheSubscribeScriptReachesTheRelay) {
     m_Server.Script(kMembers, {{200, R"({"status":"pending"})"}});
     Load();
     engine::RenderModule& render = engine::RenderModule::Of(W());
-    engine::ScenarioHost host;
-    host.screenPointOf = [&](engine::SceneObject& o) -> std::optional<glm::vec2> {
-        engine::Camera* cam = render.MainCamera();
-        if (!cam) return std::nullopt;
-        const glm::vec3 p = cam->WorldToScreenPoint(o.Position());
-        return glm::vec2(p.x, p.y);
-    };
-    host.objectState = [](engine::SceneObject& o) { return engine::DumpObject(o); };
+    engine::ScenarioHost host = engine::MainCameraHost(render);
     engine::ScenarioRunner runner(R(), host);
     const engine::ScenarioResult r =
         runner.RunFile(std::string(KIVO_TEST_DIR) + "/data/scripts/grownups_subscribe.json");

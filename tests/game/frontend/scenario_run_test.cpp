@@ -78,14 +78,7 @@ TEST_P(ScenarioRun, Passes) {
     ASSERT_TRUE(engine::SceneManager::Of(w).LoadSceneNow(start.scene.empty() ? "Game" : start.scene));
     rt.StepFrame();
 
-    engine::ScenarioHost host;
-    host.screenPointOf = [&](engine::SceneObject& o) -> std::optional<glm::vec2> {
-        engine::Camera* cam = render.MainCamera();
-        if (!cam) return std::nullopt;
-        const glm::vec3 p = cam->WorldToScreenPoint(o.Position());
-        return glm::vec2(p.x, p.y);
-    };
-    host.objectState = [](engine::SceneObject& o) { return engine::DumpObject(o); };
+    engine::ScenarioHost host = engine::MainCameraHost(render);
     engine::ScenarioRunner runner(rt, host);
     const engine::ScenarioResult r = runner.RunFile(file);
     EXPECT_TRUE(r.ok) << GetParam() << ": " << r.error;

@@ -156,14 +156,7 @@ TEST(SeasonalScenario, OnAJanuaryDayTheGiftsComeAndATappedBoxBurstsIntoItsToys) 
     engine::RenderModule& render = engine::RenderModule::Of(w);
     ASSERT_TRUE(engine::SceneManager::Of(w).LoadSceneNow("Game"));
     rt.StepFrame();
-    engine::ScenarioHost host;
-    host.screenPointOf = [&](engine::SceneObject& o) -> std::optional<glm::vec2> {
-        engine::Camera* cam = render.MainCamera();
-        if (!cam) return std::nullopt;
-        const glm::vec3 p = cam->WorldToScreenPoint(o.Position());
-        return glm::vec2(p.x, p.y);
-    };
-    host.objectState = [](engine::SceneObject& o) { return engine::DumpObject(o); };
+    engine::ScenarioHost host = engine::MainCameraHost(render);
     engine::ScenarioRunner runner(rt, host);
     const auto script =
         std::filesystem::path(KIVO_SOURCE_ASSETS).parent_path() / "tools/scene/seasonal_gifts.json";
