@@ -219,16 +219,13 @@ int RunHeadless(const Options& o) {
     }
     const std::string sceneName = o.scene.empty() ? start.scene : o.scene;
 
-    std::unique_ptr<GfxDevice> gfx;
+    // Drawing headless is slow: no frame is drawn unless a screenshot is asked for, but the device is
+    // there from the start, so pictures the game takes itself (the photo corner's camera) come out.
+    std::unique_ptr<GfxDevice> gfx = GfxDevice::CreateHeadless(o.width, o.height);
     RenderModule& render = RenderModule::Of(w);
     render.SetPresentEachFrame(false);
-    auto ensureGfx = [&]() -> GfxDevice* {
-        if (!gfx) {
-            gfx = GfxDevice::CreateHeadless(o.width, o.height);
-            // Drawing headless is slow; it only happens when a screenshot is asked for.
-        }
-        return gfx.get();
-    };
+    render.SetDrawEachFrame(false);
+    render.SetDevice(gfx.get());
 
     if (!o.settings.empty() && !start.settings.empty()) {
         // Seeded again after the script's, so the command line's values win.
@@ -246,11 +243,7 @@ int RunHeadless(const Options& o) {
 
     ScenarioHost host = MainCameraHost(render);
     host.screenshot = [&](const std::string& path) -> std::string {
-        GfxDevice* dev = ensureGfx();
-        render.SetDevice(dev);
-        bool ok = render.Screenshot(path);
-        render.SetDevice(nullptr);
-        return ok ? "" : "could not write the screenshot " + path;
+        return render.Screenshot(path) ? "" : "could not write the screenshot " + path;
     };
 
     int status = 0;

@@ -62,6 +62,7 @@ import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad p
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
+import photo  # noqa: E402  (the photo corner of the play room)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -773,6 +774,8 @@ def floor_root(f):
         extra.append(fish_bowl())
     if f == 3:
         extra.append(mobile())
+    # the photo corner is a fitting of the room, like the mobile: its prints are what a child carries
+    extra += photo.floor_photo(f, THIS) if 'PhotoCamera' in REGISTERED else []
     if 'ShowAdBanner' in REGISTERED:
         extra += adpanels.billboard(THIS, f)
     # Random places on the boards, for things that drop into the house from above.
@@ -841,7 +844,8 @@ def house_gui():
         floor_button('Down', 94, 'gui/button_down'),
         strip_scene.selection_gui(THIS),
     ] + ([seasonal.gift_button(B)] if 'XmasEvent' in REGISTERED else [])
-      + ([adpanels.side_banner(THIS)] if 'SideBanner' in REGISTERED else []))
+      + ([adpanels.side_banner(THIS)] if 'SideBanner' in REGISTERED else [])
+      + ([photo.blitz(THIS)] if 'BlitzEffect' in REGISTERED else []))
 
 
 def registered_components():
@@ -1595,7 +1599,7 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)
@@ -1610,6 +1614,9 @@ def main():
         write('tests/scenarios/more_apps_page.json',
               {'about': header + ' ' + moreapps.scenario_page.__doc__.strip(), 'steps': moreapps.scenario_page(me)})
     write('tools/scene/screenshots.json', screenshot_script())
+    # the README's printed photo: the photo scenario with a look at the corner at the end
+    write('tools/scene/photo_shot.json', {'about': header + ' The photo corner after a photo of two dolls.',
+                                          'steps': photo.scenario_photo_of_two_dolls(THIS) + photo.shot_steps(THIS)})
     if 'ShowAdBanner' in REGISTERED:
         write('tests/scenarios/billboard_opens_the_banner.json',
               {'about': header + ' ' + adpanels.scenario_billboard.__doc__.strip(), 'steps': adpanels.scenario_billboard(THIS)})

@@ -4,6 +4,9 @@ F = {}      # name -> (w, h, body)
 SURF = {}   # name -> list of (label, px from bottom)
 
 
+HOUSE_BODY = {}   # pictures whose sprite in the house differs from the miniature's drawing
+
+
 def reg(name, w, h, body, surf):
     F[name] = (w, h, body)
     SURF[name] = surf
@@ -248,6 +251,8 @@ def photo_backdrop():
         b.append(path('M%g 358 L%g 358' % (x - 18, x + 18), 'none', WOOD_D, 4))
         b.append(rect(x - 7, 10, 14, 346, 6, WOOD_D))
     b.append(rect(6, 6, 408, 18, 9, WOOD))
+    # in the house the panel is the roller's own pictures (photo/backdrop1..5); the thumbnails draw one
+    frame = list(b)
     bg = light(PURPLE, 0.55)
     d = 'M32 24 H388 V292 ' + ''.join('Q%g 312 %g 292 ' % (x - 22.25, x - 44.5) for x in [388 - 44.5 * i for i in range(8)]) + 'Z'
     b.append(path(d, bg))
@@ -266,6 +271,8 @@ def photo_backdrop():
     b.append(circle(350, 230, 8, BLUE))
     b.append(path(d))
     reg('photo_backdrop', W, H, b, [('floor (stands on it)', 0)])
+    # the house's sprite is the frame alone; the miniatures keep the whole drawing
+    HOUSE_BODY['photo_backdrop'] = frame
     F['photo_backdrop'] = (W, H, b, '<clipPath id="pbclip"><path d="%s"/></clipPath>' % d)
 
 
@@ -313,6 +320,6 @@ def draw(name, x, y_bottom, s=1.0):
 
 def write_all():
     for n, v in F.items():
-        w, h, body = v[0], v[1], v[2]
+        w, h, body = v[0], v[1], HOUSE_BODY.get(n, v[2])
         defs = v[3] if len(v) > 3 else ''
         write('furniture/' + n, w, h, body, defs)

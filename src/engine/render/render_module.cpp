@@ -153,7 +153,7 @@ OverlayHandle RenderModule::AddOverlay(std::function<void(GfxDevice&)> draw, int
 }
 
 void RenderModule::Render(World&) {
-    if (!m_Device) return;
+    if (!m_Device || !m_DrawEachFrame) return;
     DrawFrame();
     if (m_Present) m_Device->Present();
 }
@@ -263,6 +263,27 @@ void RenderModule::DrawCamera(Camera& cam, glm::ivec2 targetSize) {
         item.renderer->Draw(ctx);
     m_Stats.renderers += int(m_Items.size());
     dev.Flush();
+}
+
+bool RenderModule::DrawToTexture(Camera& cam) {
+    RenderTexture* rt = cam.TargetTexture();
+    if (!m_Device || !rt) return false;
+    GfxDevice& dev = *m_Device;
+    Texture* before = dev.Target();
+    Texture* target = rt->Bind(dev);
+    if (!target->IsRenderTarget()) {
+        LogWarning("camera \"" + cam.Owner()->Name() + "\": its picture cannot be drawn (no render target)");
+        return false;
+    }
+    const SDL_Color savedClear = dev.ClearColor();
+    dev.SetTarget(target);
+    const bool drawn = dev.Target() == target;
+    if (drawn) DrawCamera(cam, {target->Width(), target->Height()});
+    dev.SetTarget(before);
+    dev.SetViewport(std::nullopt);
+    dev.SetClipRect(std::nullopt);
+    dev.SetClearColor(savedClear);
+    return drawn;
 }
 
 bool RenderModule::Screenshot(const std::string& path) {

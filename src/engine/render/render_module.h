@@ -61,6 +61,9 @@ public:
     GfxDevice* Device() const { return m_Device; }
     /// Whether Render ends by presenting the frame (default true).
     void SetPresentEachFrame(bool present) { m_Present = present; }
+    /// Whether Render draws at all each frame (default true). Headless runs keep a device for
+    /// screenshots and pictures taken on demand but draw no frame nobody sees.
+    void SetDrawEachFrame(bool draw) { m_DrawEachFrame = draw; }
 
     /// Adds a draw called after every camera each frame, onto the screen with the whole screen as
     /// viewport; lower `order` first, equal orders in the order added. The UI canvas draws here.
@@ -74,6 +77,11 @@ public:
     /// needed; works headless and in a window, between frames or inside one. False, with a warning,
     /// without a device or when the file cannot be written.
     bool Screenshot(const std::string& path);
+    /// Draws `cam` into its target texture now, enabled or not (a camera kept off films only when
+    /// asked, so it costs nothing per frame). The screen's target and viewport are left as they were
+    /// found. False, quietly, without a device or a target texture; false, with a warning, when the
+    /// target cannot be made.
+    bool DrawToTexture(Camera& cam);
 
     /// The enabled camera tagged "MainCamera", else the first enabled one; null when none.
     Camera* MainCamera() const;
@@ -108,6 +116,7 @@ private:
 
     GfxDevice* m_Device = nullptr;
     bool m_Present = true;
+    bool m_DrawEachFrame = true;
     uint64_t m_NextSequence = 1;
 
     std::vector<Camera*> m_Cameras;

@@ -457,6 +457,14 @@ Image Rasterize(const Text::Layout& L, TextAnchor align, Color base) {
 
 } // namespace
 
+Image RenderTextPicture(const std::string& text, const std::string& family, int pixelSize, FontStyle style,
+                        TextAnchor align, bool rich) {
+    if (text.empty() || pixelSize <= 0) return {};
+    const Text::Layout L = BuildLayout(text, family, pixelSize, (int)style & 3, -1, -1, 1, rich);
+    if (L.noFont || L.lines.empty()) return {};
+    return Rasterize(L, align, Color::White());
+}
+
 // ---- Text ----------------------------------------------------------------------------------------
 
 Text::Text() : m_Draw(std::make_unique<Cache>()), m_Measure(std::make_unique<Cache>()) {

@@ -121,4 +121,10 @@ private:
     std::unique_ptr<Cache> m_Measure; // preferred-size queries
 };
 
+/// The picture of `text` as one block: lines broken only where the text breaks them, aligned by the
+/// column of `align`, white glyphs (rich-text colours kept) on transparent, `pixelSize` px high. Empty
+/// when the text is empty or no font can be found. Text drawn in the world (TextMesh) is made of it.
+Image RenderTextPicture(const std::string& text, const std::string& family, int pixelSize, FontStyle style,
+                        TextAnchor align, bool rich = true);
+
 } // namespace engine
