@@ -28,6 +28,7 @@ struct FloorSwitches {
     const char* name;
     int floor;
     size_t lamps, curtains, drawers, cars;
+    friend void PrintTo(const FloorSwitches& c, std::ostream* os) { *os << c.name; }
 };
 
 class HouseFloorSwitchTest : public HouseSwitchTest, public ::testing::WithParamInterface<FloorSwitches> {};

@@ -178,6 +178,7 @@ TEST_F(SwitchTest, ATweenPropReplaysFromTheStartAndASleepFinishesIt) {
 struct LampCase {
     const char* name;
     bool startsOn;
+    friend void PrintTo(const LampCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LampTest : public SwitchTest, public ::testing::WithParamInterface<LampCase> {};
@@ -489,6 +490,7 @@ struct TurnCase {
     bool rotateBack;
     bool overReceiver;
     bool keepsPressedPose;
+    friend void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TurnTest : public SwitchTest, public ::testing::WithParamInterface<TurnCase> {};
