@@ -149,6 +149,8 @@ def cuckoo_clock(b, path):
             _touch(b, (0.3, 0.9), (0, -0.45)) + [
                 b.comp('TweenRotation', enabled=False, duration=2.4, to=[0, 0, 18], animationCurve=b.ease_curve(SWING)),
                 b.comp('EnableTweenOnClick', m_CanOrder=False),
+                _source(b, 'Switch_PendulumTick'),
+                b.comp('SoundObject', m_CanOrder=False),
             ])),
     ], position=(-4.4, 4.3, WALL))
 

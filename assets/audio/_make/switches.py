@@ -69,6 +69,14 @@ def sparkle():
          'env': [0.003, 0.25, 0.0, 0.1]} for i, f in enumerate((1760, 2093, 2637))]}
 
 
+def tick_tock():
+    """The cuckoo clock's pendulum set swinging: a wooden tick and a lower tock."""
+    knock = lambda start, cutoff, gain: {'wave': 'noise', 'start': start, 'length': 0.004, 'gain': gain,
+                                         'env': [0.0005, 0.03, 0.0, 0.03],
+                                         'filter': {'type': 'bandpass', 'cutoff': cutoff, 'q': 6}}
+    return {'loudness': QUIET, 'duration': 0.7, 'layers': [knock(0.0, 1900, 1.0), knock(0.45, 1300, 0.8)]}
+
+
 SOUNDS = {
     'Switch_CurtainOpen': swish(True),
     'Switch_CurtainClose': swish(False),
@@ -77,6 +85,7 @@ SOUNDS = {
     'Switch_CarHatchOpen': click(2600),
     'Switch_CarHatchClose': click(1800),
     'Switch_Cuckoo': cuckoo(),
+    'Switch_PendulumTick': tick_tock(),
     'Switch_ClockChime': chime(),
     'Switch_PictureSparkle': sparkle(),
 }
