@@ -433,8 +433,11 @@ protected:
         swing->duration = 0.3f;
         swing->SetEnabled(false);
         SceneObject* boot = W().CreateObject("Collider", car);
+        boot->SetLocalPosition({-0.3f, 0.3f, -0.02f});
         m_Boot = boot->AddComponent<engine::BoxCollider2D>();
+        m_Boot->SetSize({0.6f, 0.6f});
         m_Boot->SetTrigger(true);
+        boot->AddComponent<HoldingObject>()->m_Width = 0.4f;
         Frames(2);
         engine::AudioModule::Of(W()).ClearStarted();
     }
@@ -482,6 +485,49 @@ TEST_F(CarDoorsTest, AFloorThatSleepsMidSwingWakesWithTheDoorsOpen) {
     R().StepSeconds(0.4f);
     EXPECT_TRUE(HatchAt(CarBackdoors::kShutRotation));
 }
+
+struct BootCase {
+    const char* name;
+    bool open;
+    friend void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CarBootTest : public CarDoorsTest, public ::testing::WithParamInterface<BootCase> {};
+
+TEST_P(CarBootTest, APlaneLetGoOverTheBootRidesInItNoseUpOnlyWhileTheDoorsAreOpen) {
+    const bool open = GetParam().open;
+    if (open) {
+        Tap(m_Car->Owner());
+        R().StepSeconds(0.4f);
+    }
+    auto* plane = test::BoxProp<GravityObject>(W(), "Plane", {3, 0.7f, 0}, Floor(), {0.4f, 0.4f});
+    auto* turn = plane->Owner()->AddComponent<RotateOnDown>();
+    turn->m_RotateBack = true;
+    turn->m_Rotation = {0, 0, 18};
+    Frames(2);
+
+    // the lifted plane hangs above the finger, over the boot
+    const glm::vec3 from = plane->Owner()->Position(), to(-0.3f, 0.75f, 0);
+    R().TouchDown(0, ScreenOf(from));
+    Frames(1);
+    for (int i = 1; i <= 8; ++i) {
+        R().TouchMove(0, ScreenOf(from + (to - from) * (float(i) / 8)));
+        Frames(1);
+    }
+    Frames(2);
+    R().TouchUp(0, ScreenOf(to));
+    R().StepSeconds(1);
+
+    const bool riding = plane->Owner()->IsChildOf(m_Car->Owner());
+    EXPECT_EQ(riding, open);
+    const glm::vec3 pose = open ? glm::vec3(0, 0, 18) : glm::vec3(0);
+    EXPECT_TRUE(SameRotation(plane->Owner()->LocalRotation(), engine::QuatFromEuler(pose)));
+    if (!open) EXPECT_NEAR(test::BottomY(*plane), 0.5f, 1e-3f) << "past the shut car onto the boards";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boot, CarBootTest,
+                         ::testing::Values(BootCase{"Open", true}, BootCase{"Shut", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- turning while pressed ---------------------------------------------------------------------------
 
