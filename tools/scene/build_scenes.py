@@ -63,6 +63,7 @@ import moreapps  # noqa: E402  (the more-apps page, its seed and the title butto
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
 import photo  # noqa: E402  (the photo corner of the play room)
+import switches  # noqa: E402  (lamps, lights, curtains, drawers, tap props; tools/scene/switches.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -769,6 +770,8 @@ def floor_root(f):
     props += floor_props(f)
     props += mounts.floor_mounts(f, sys.modules[__name__])
     props += supplies.floor_supplies(f, THIS)
+    props = switches.dress_props(f, props + switches.floor_props(f, THIS), THIS)
+    extra += switches.floor_switches(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1551,6 +1554,7 @@ def screenshot_script():
                       {'screenshot': shots + 'floor2_bathroom.png'},
                       SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor2_salon.png'}]
         steps += supplies.screenshot_steps(THIS, f, shots)
+        steps += switches.screenshot_steps(THIS, f, shots)
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables
@@ -1599,7 +1603,7 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS + switches.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)

@@ -390,7 +390,7 @@ def decor(n, defs):
         b += wall_shelf(*WALL_BOARDS[0]['ShopShelfLow'], [('box', BLUE), ('can', RED), ('can', ORANGE), ('jar', PURPLE), ('box', RED), ('jar', YELLOW), ('can', GREEN)])
     elif n == 1:
         # living room: curtained window, fireplace with pictures, frames over the sofa, music corner
-        b += window(250, 150, 260, 230, 'square', light(GREEN, 0.1), defs)
+        b += window(250, 150, 260, 230, 'square', None, defs)   # its curtains are props (tools/scene/switches.py)
         fx = 640
         ft = FLOOR_TOP
         b.append(rect(fx, 420, 300, ft - 420, 6, light(RED, 0.4)))
