@@ -30,6 +30,9 @@ PICK_GLASS, DROP_GLASS = 4, 5
 PICK_PLASTIC, DROP_PLASTIC = 16, 17
 PICK_WOOD, DROP_WOOD = 8, 9
 DOT, CONFETTI = 0, 2            # ParticleTexture
+# The small things are drawn at the house's scale and shown this much bigger, so a child sees them
+# beside the dolls (colliders, slots and the take area's growth scale with them).
+SHOWN = 1.3
 MIN_TOUCH = 0.45               # the least size of a touch box, for small fingers
 
 # The cone: its rim, the ball places above it (one ball's height apart, as its take area grows) and
@@ -88,13 +91,13 @@ def cone(b, name):
         b.comp('GravityObject', m_PickSound=PICK_ICE, m_DropSound=DROP_ICE, m_Mask=b.GROUND_MASK,
                m_UseGravity=False, m_CanOrder=False),
         b.comp('IceCream', m_FallenObject=_path('IceCreamTemplates/Fallen'), m_Colors=SPRINKLE_COLOURS),
-    ], [_slot(b, n) for n in range(1, 8)], tag='Food', layer=CONE_LAYER)
+    ], [_slot(b, n) for n in range(1, 8)], tag='Food', layer=CONE_LAYER, scale=[SHOWN, SHOWN, 1])
 
 
 def cone_stack(b, x):
     return b.obj('ConeStack', [b.comp('ObjectInstanceLimiter', m_MaxCount=6)], [
-        b.sprite('icecream/cone_stack', (0, 0), 0.05, obj_name='Stack'),
-        dict(cone(b, 'Cone'), position=[0, 0.12, 0]),
+        b.sprite('icecream/cone_stack', (0, 0), 0.05, obj_name='Stack', scale=[SHOWN, SHOWN, 1]),
+        dict(cone(b, 'Cone'), position=[0, round(0.12 * SHOWN, 4), 0]),
     ], position=(x, counter_top(b), 9.4))
 
 
@@ -127,7 +130,7 @@ def scoop(b, x):
     return b.obj('Scoop', _box(b, 'scoop') + [
         b.comp('IceCreamPicker', m_PickSound=PICK_ICE, m_DropSound=DROP_ICE, m_Mask=b.GROUND_MASK),
     ], [b.obj('Anim', [b.comp('Animator', m_Controller='icecream/scoop')], [ball])],
-        position=(x, case_top(b), 0))
+        position=(x, case_top(b), 0), scale=[SHOWN, SHOWN, 1])
 
 
 def _pour(colours, size, texture):
@@ -147,7 +150,7 @@ def shaker(b, name, art, x, y, colour, pour, sounds):
     return b.obj(name, _box(b, art) + [
         b.comp('Sift', m_Color=colour, m_MaskWater=1 << CONE_LAYER, m_PickSound=sounds[0], m_DropSound=sounds[1],
                m_Mask=b.GROUND_MASK),
-    ], [pour], position=(x, y, 0))
+    ], [pour], position=(x, y, 0), scale=[SHOWN, SHOWN, 1])
 
 
 def broom(b, x):
