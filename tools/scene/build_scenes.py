@@ -1535,6 +1535,7 @@ def screenshot_script():
         steps += tap(menu_point(entry))
         steps += [until('House', HOUSE_SHOWN, True, 3), {'wait': 1.0},
                   {'screenshot': shots + 'floor%d.png' % f}]
+        steps += icecream.screenshot_steps(THIS, f, shots)
         if f == 0:
             # the elevator end of the floor, and the kitchen end with a cupboard open
             steps += [SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor0_elevator.png'},

@@ -138,7 +138,7 @@ def _pour(colours, size, texture):
         'type': 'ParticleSystem', 'm_SortingOrder': 60,
         'main': {'duration': 1.0, 'looping': True, 'playOnAwake': False,
                  'startLifetime': {'min': 0.5, 'max': 0.8}, 'startSpeed': {'min': 0.3, 'max': 0.6},
-                 'startSize': {'min': size * 0.7, 'max': size}, 'gravityModifier': 0.25,
+                 'startSize': {'min': size * 0.7, 'max': size}, 'gravityModifier': 0.8,
                  'startColor': {'mode': 2, 'palette': colours} if len(colours) > 1 else {'color': colours[0]},
                  'simulationSpace': 1, 'maxParticles': 40, 'randomSeed': 11},
         'emission': {'enabled': False, 'rateOverTime': 30},
@@ -275,20 +275,9 @@ def scenario_three_balls(b):
               b.until(doll, 'components.Character.m_InGUI', False, 2, mayBeMissing=True),
               b.until(doll, 'components.Character.m_IsFalling', False, 3),
               {'wait': 1.5}]
-    steps += [{'log': 'the scoop is picked up'},
-              {'touch': 'down', 'object': SCOOP, 'offset': [0, 10]}, {'frames': 12}]
-    for n, tub in enumerate(('Strawberry', 'Pistachio', 'Chocolate'), 1):
-        steps += [{'log': 'ball %d from the %s tub' % (n, tub.lower())},
-                  {'touch': 'move', 'object': PROPS + 'IceCreamTubs/' + tub, 'offset': IN_TUB},
-                  b.until(SCOOP, PICKED, True, 1.5),
-                  {'wait': 1.1},                    # the heavy scoop catches up with the finger
-                  {'touch': 'move', 'object': CONE, 'offset': ON_CONE},
-                  b.until(CONE, BALLS, n, 1.5),
-                  b.expect(SCOOP, PICKED, False)]
-    steps += [{'log': 'the scoop back onto the glass case'},
-              {'touch': 'move', 'object': PROPS + 'Sauce', 'offset': [-140, 40]}, {'frames': 6},
-              {'touch': 'up'}, {'wait': 1.0},
-              {'log': 'the cone is taken to the doll'},
+    steps += [{'log': 'the scoop is picked up'}] + _balls(b, ('Strawberry', 'Pistachio', 'Chocolate'))
+    steps += _sprinkles(b)
+    steps += [{'log': 'the cone is taken to the doll'},
               {'drag': {'from': {'object': CONE, 'offset': [0, 15]}, 'to': {'object': mouth}}, 'seconds': 1.0,
                'hold': True},
               {'wait': 0.3},
@@ -298,6 +287,46 @@ def scenario_three_balls(b):
               b.until(doll, 'components.Character.m_CurrentEmotion', EAT, 1.5),
               b.until(PROPS + 'ConeStack', 'components.ObjectInstanceLimiter.m_FruitList.0', null=True, timeout=1.5)]
     return steps
+
+
+# Finger offsets (px from the cone) that hold the tilted sprinkles shaker, held by its middle, with its
+# pour over a cone of two or three balls.
+OVER_CONE = [31, 104]
+
+
+def _balls(b, tubs):
+    """The scoop picked up, a ball from each of `tubs` put on the stack's cone, the scoop back on the case."""
+    steps = [{'touch': 'down', 'object': SCOOP, 'offset': [0, 10]}, {'frames': 12}]
+    for n, tub in enumerate(tubs, 1):
+        steps += [{'log': 'ball %d from the %s tub' % (n, tub.lower())},
+                  {'touch': 'move', 'object': PROPS + 'IceCreamTubs/' + tub, 'offset': IN_TUB},
+                  b.until(SCOOP, PICKED, True, 1.5),
+                  {'wait': 1.1},                    # the heavy scoop catches up with the finger
+                  {'touch': 'move', 'object': CONE, 'offset': ON_CONE},
+                  b.until(CONE, BALLS, n, 1.5),
+                  b.expect(SCOOP, PICKED, False)]
+    return steps + [{'log': 'the scoop back onto the glass case'},
+                    {'touch': 'move', 'object': PROPS + 'Sauce', 'offset': [-140, 40]}, {'frames': 6},
+                    {'touch': 'up'}, {'wait': 1.0}]
+
+
+def _sprinkles(b, shot=None):
+    """The sprinkles shaker held over the cone, then put back on the counter."""
+    steps = [{'log': 'sprinkles over the cone'},
+             {'touch': 'down', 'object': PROPS + 'Sprinkles', 'offset': [0, 25]}, {'frames': 12},
+             {'touch': 'move', 'object': CONE, 'offset': OVER_CONE}, {'wait': 0.6},
+             b.expect(CONE + '/1/Sprinkle0', 'active', True)]
+    if shot:
+        steps.append({'screenshot': shot})
+    return steps + [{'touch': 'move', 'object': PROPS + 'ConeStack', 'offset': [55, 60]}, {'frames': 6},
+                    {'touch': 'up'}, {'wait': 0.8}]
+
+
+def screenshot_steps(b, f, shots):
+    """The parlour with a two-ball ice cream on the stack, sprinkles pouring over it."""
+    if f != FLOOR:
+        return []
+    return _balls(b, ('Strawberry', 'Pistachio')) + _sprinkles(b, shots + 'floor1_parlour.png')
 
 
 def strip_screen_point(b):
