@@ -180,6 +180,16 @@ TEST_F(ParlourToolsTest, TheSweepSoundPlaysWhileTheBroomIsHeldAndStopsWhenLetGo)
     EXPECT_FALSE(sweep->IsPlaying());
 }
 
+TEST_F(ParlourToolsTest, TheSweepSoundStopsWhenTheBroomsFloorGoesToSleepMidSweep) {
+    Broom* broom = MakeBroom(-4);
+    Frames(1);
+    Press(broom);
+    MoveTo({-1, m_Finger.y, 0});
+    ASSERT_TRUE(broom->m_AudioSource->IsPlaying());
+    Floor()->SetActive(false);
+    EXPECT_FALSE(broom->m_AudioSource->IsPlaying());
+}
+
 struct VolumeCase {
     const char* name;
     float volume, distance, deltaTime, expected;
