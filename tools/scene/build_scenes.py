@@ -1604,7 +1604,7 @@ def main():
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     # The ice cream waits in tests/data/scripts until the dolls' mouths take food.
     for name, fn in icecream.SCENARIOS:
-        folder = 'tests/scenarios' if icecream.scenario_ready(REGISTERED) else 'tests/data/scripts'
+        folder = 'tests/scenarios' if icecream.scenario_ready(ROOT) else 'tests/data/scripts'
         write('%s/%s.json' % (folder, name), {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)

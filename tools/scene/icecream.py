@@ -337,6 +337,9 @@ def strip_screen_point(b):
 SCENARIOS = [('icecream_three_balls', scenario_three_balls)]
 
 
-def scenario_ready(registered):
-    """The doll's mouth takes food once its component exists."""
-    return 'MouthOpen' in registered
+def scenario_ready(root):
+    """The doll's mouth takes food once the doll's prefab carries a mouth zone."""
+    import strip_scene
+    path = os.path.join(root, 'assets', 'prefabs', 'Doll_%s.json' % strip_scene.STRIP_DOLLS[0])
+    with open(path, encoding='utf-8') as f:
+        return '"MouthOpen"' in f.read()

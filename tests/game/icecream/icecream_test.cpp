@@ -1,6 +1,7 @@
 // The cone, the cone stack and the scoop on the small parlour.
 #include <gtest/gtest.h>
 
+#include "game/characters/character_mouth.h"
 #include "game/icecream/parlour_rig.h"
 
 namespace kivo {
@@ -209,6 +210,26 @@ INSTANTIATE_TEST_SUITE_P(Shakers, ConeSprinkles,
                          ::testing::Values(SiftCase{"Chocolate", Color(0.48f, 0.29f, 0.18f, 1)},
                                            SiftCase{"Multicoloured", Color::Clear()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParlourTest, AThreeBallIceCreamGivenToADollIsEaten) {
+    const Zones z = MakeZonedDoll(-4.5f);
+    SceneObject* mouthZone =
+        W().CreateObject("MouthZone", z.doll->Owner()->Find("Body1/Spine1/Spine2/Spine3/Head 1/Mouth"));
+    mouthZone->SetPosition(z.doll->Owner()->Position() + glm::vec3(0, 0.95f, 0));
+    TriggerBox(mouthZone, {0.3f, 0.2f});
+    mouthZone->AddComponent<MouthOpen>()->m_CanOrder = false;
+    Frames(2);
+    Stack(m_Cone, 3, kPink);
+    const engine::Ref<SceneObject> cone(m_Cone->Owner());
+
+    Press(m_Cone, {0, 0.2f, 0});
+    MoveTo(mouthZone->Position());
+    Frames(2);
+    LetGo();
+    R().StepSeconds(0.6f);
+    EXPECT_FALSE(cone) << "eaten";
+    EXPECT_EQ(z.doll->m_CurrentEmotion, ExpressionType::Eat);
+}
 
 // ---- the cone stack ------------------------------------------------------------------------------
 

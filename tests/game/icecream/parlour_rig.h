@@ -5,7 +5,7 @@
 
 #include "engine/animation/animator_controller.h"
 #include "engine/render/renderers.h"
-#include "game/characters/character_rig.h"
+#include "game/characters/zones_rig.h"
 #include "game/icecream/icecream.h"
 #include "game/icecream/icecream_tools.h"
 #include "game/props/effects.h"
@@ -19,7 +19,7 @@ inline const char* kScoopController = R"({
     "transitions": [{"from": "Empty", "to": "Full", "conditions": [{"parameter": "Pick", "mode": "If"}]},
                     {"from": "Full", "to": "Empty", "conditions": [{"parameter": "Put", "mode": "If"}]}]}]})";
 
-class ParlourTest : public CharacterTest {
+class ParlourTest : public ZoneTest {
 protected:
     static constexpr float kCounterTop = 1.5f;
     static constexpr float kBoardsTop = 0.5f;
@@ -35,7 +35,7 @@ protected:
     static constexpr int kSprinklesPerBall = 3;
 
     void SetUp() override {
-        CharacterTest::SetUp();
+        ZoneTest::SetUp();
         GroundBox(W(), "Counter", -1, kBoardsTop, 3, kCounterTop, Floor());
         m_Fallen = W().CreateObject("Fallen", Floor());
         m_Fallen->AddComponent<engine::SpriteRenderer>();
@@ -113,9 +113,9 @@ protected:
 
     // ---- fingers ------------------------------------------------------------------------------
 
-    /// Finger 0 goes down on `what` where it is.
-    void Press(const engine::Component* what) {
-        m_Finger = what->Owner()->Position();
+    /// Finger 0 goes down on `what`, `above` its position.
+    void Press(const engine::Component* what, glm::vec3 above = glm::vec3(0)) {
+        m_Finger = what->Owner()->Position() + above;
         R().TouchDown(0, ScreenOf(m_Finger));
         Frames(1);
     }
