@@ -367,7 +367,8 @@ void IceCreamPicker::Pick(IceCreamPot* pot) {
     else
         WarnOnce(pot, "IceCreamPot#ObjectColor",
                  "'" + pot->Owner()->Path() + "': a tub with no ObjectColor; its balls keep the last colour");
-    StartRoutine(SlowDown());
+    if (m_Slowed) StopRoutine(m_SlowDown);
+    m_SlowDown = StartRoutine(SlowDown());
     if (engine::Animator* a = m_Animator.Get()) a->SetTrigger("Pick");
     m_Picked = true;
     std::erase_if(m_Triggers, [pot](const Dwell& d) { return d.m_Pot.Get() == pot; });

@@ -170,6 +170,8 @@ private:
     void Pick(IceCreamPot* pot);
 
     bool m_Slowed = false;
+    /// The running slow-down: a second pick starts the second over.
+    engine::RoutineId m_SlowDown{};
     /// Each lasting contact has its own re-check countdown.
     std::vector<Contact> m_Contacts;
 };

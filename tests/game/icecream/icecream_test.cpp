@@ -268,6 +268,8 @@ TEST_F(ParlourTest, TakingTheTopConeLeavesAnEmptyConeEvenWhenTheTopOneHadBalls) 
 
     // The taken cone keeps what was put on it; a ball on the new top goes to the new top alone.
     EXPECT_EQ(top->m_Count, IceCream::kStackSize);
+    EXPECT_EQ(fresh->m_Collider->Owner(), copy) << "the copy's take area is its own";
+    EXPECT_NEAR(top->m_Collider->Size().y, kTakeSize.y + 5 * IceCream::kGrowHeight, 1e-5f);
     ASSERT_TRUE(fresh->AddIceCream(kGreen));
     EXPECT_TRUE(Slot(fresh, 1)->ActiveSelf());
     EXPECT_EQ(top->m_Count, IceCream::kStackSize);
