@@ -256,6 +256,8 @@ EAT = 3                        # ExpressionType.Eat
 # Finger offsets in screen pixels: the scoop is held by its middle; its box then reaches into a tub
 # held a little below the tub's middle, and into a cone's take area from just above the cone's tip.
 IN_TUB, ON_CONE = [0, -15], [0, 25]
+# The finger under the mouth, so that the cone (lifted as it is picked up) reaches it with its top.
+TO_MOUTH = [0, -45]
 
 
 def scenario_three_balls(b):
@@ -278,14 +280,14 @@ def scenario_three_balls(b):
     steps += [{'log': 'the scoop is picked up'}] + _balls(b, ('Strawberry', 'Pistachio', 'Chocolate'))
     steps += _sprinkles(b)
     steps += [{'log': 'the cone is taken to the doll'},
-              {'drag': {'from': {'object': CONE, 'offset': [0, 15]}, 'to': {'object': mouth}}, 'seconds': 1.0,
+              {'drag': {'from': {'object': CONE, 'offset': [0, 15]}, 'to': {'object': mouth, 'offset': TO_MOUTH}}, 'seconds': 1.0,
                'hold': True},
               {'wait': 0.3},
               b.expect(PROPS + 'ConeStack/' + 'stay', BALLS, 0),
               b.expect(CONE, BALLS, 3),
               {'touch': 'up'},
               b.until(doll, 'components.Character.m_CurrentEmotion', EAT, 1.5),
-              b.until(PROPS + 'ConeStack', 'components.ObjectInstanceLimiter.m_FruitList.0', null=True, timeout=1.5)]
+              b.until(PROPS + 'ConeStack', 'components.ObjectInstanceLimiter.m_FruitList', [None], 1.5)]
     return steps
 
 

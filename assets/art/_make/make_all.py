@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies, liquids
 import icecream
 
 furniture.write_all()
@@ -21,6 +21,7 @@ adpanels.write_all()
 promo.write_all()
 supplies.write_all()
 icecream.write_all()
+liquids.write_all()
 
 bottom = {}
 for n in range(4):
@@ -44,6 +45,7 @@ manifest.update(mounts.MANIFEST)
 manifest.update(adpanels.MANIFEST)
 manifest.update(supplies.MANIFEST)
 manifest.update(icecream.MANIFEST)
+manifest.update(liquids.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')

@@ -292,6 +292,28 @@ TEST_F(LiquidTest, ABottleCarriedToAGlassPoursWithTheWaterSoundUntilTheGlassIsFu
     EXPECT_NEAR(bottle->m_Value + glass->m_Value, 1.4f, 1e-5f);
 }
 
+TEST_F(LiquidTest, ABottleStandingBehindATraysTakeAreaIsStillPickedUpByATouch) {
+    SceneObject* b = W().CreateObject("Bottle", Floor());
+    b->SetPosition({2, 0.5f + kVesselSize / 2, 0});
+    b->AddComponent<engine::BoxCollider2D>()->SetSize({kVesselSize, kVesselSize});
+    b->AddComponent<ObjectBottom>()->m_Center = {0, -kVesselSize / 2, 0};
+    auto* carrier = b->AddComponent<GravityObject>();
+    carrier->m_CanOrder = false;
+    // The tray's take area: a trigger with no touch of its own, nearer the viewer than the bottle.
+    SceneObject* area = W().CreateObject("Holder", Floor());
+    area->SetPosition({2, 1, -1});
+    area->SetLayer(engine::LayerMask::kIgnoreRaycastLayer);
+    TriggerBox(area, {2, 2});
+    area->AddComponent<HoldingObject>();
+    Frames(2);
+
+    R().TouchDown(0, ScreenOf(b->Position()));
+    Frames(2);
+    EXPECT_TRUE(carrier->m_IsDraggable) << "the touch went through the take area";
+    R().TouchUp(0, ScreenOf(b->Position()));
+    Frames(2);
+}
+
 // ---- into a doll's mouth --------------------------------------------------------------------------------
 
 class MouthPour : public LiquidTest {
