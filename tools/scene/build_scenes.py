@@ -64,6 +64,8 @@ import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dress
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
 import photo  # noqa: E402  (the photo corner of the play room)
 import switches  # noqa: E402  (lamps, lights, curtains, drawers, tap props; tools/scene/switches.py)
+import icecream  # noqa: E402  (the ice-cream parlour on floor 1)
+import liquids  # noqa: E402  (the café's bottles, jug, glasses, pot and teapot)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -397,7 +399,7 @@ Z_SKY, Z_EXTERIOR, Z_FLOOR, Z_SHAFT, Z_CABIN, Z_DOORS, Z_POCKET, Z_FURNITURE = 6
 FURNITURE = {
     0: [('kitchen_counter', -15.3), ('table', -11.0), ('cafe_table', -4.2), ('cafe_table', -0.4), ('shelf', 5.9),
         ('shop_counter', 10.8)],
-    1: [('shelf', -16.9), ('sofa', -6.5), ('music_stage', -1.4), ('icecream_counter', 9.0)],
+    1: [('shelf', -16.9), ('sofa', -6.5), ('music_stage', -1.4), ('icecream_counter', icecream.COUNTER_X)],
     2: [('bed', -13.0), ('wardrobe_rail', -3.8), ('bath', 1.0), ('salon_chair', 8.4)],
     3: [('toy_chest', -11.8), ('shelf', -6.5), ('photo_backdrop', 1.4), ('gift_machine', 9.5)],
 }
@@ -411,6 +413,7 @@ GROUND_TOPS = {
     'music_stage': [(0.68, 0.96)], 'salon_chair': [(1.22, 0.5)],
 }
 GROUND_LAYER = 8
+IGNORE_RAYCAST = 2          # triggers that a touch goes through
 SOFT_LAYER = 9              # cushioned tops (sofa, bed): ground too, but teddies lean back on it
 SOFT_TOPS = {'sofa', 'bed'}
 GROUND_MASK = (1 << GROUND_LAYER) | (1 << SOFT_LAYER)
@@ -428,7 +431,7 @@ def top_of(f, index, board=0):
 # bottom edge). What can be played with is in PROPS.
 DECOR = {
     0: [('plate', -11.6, None, (1, 0)), ('cup', -0.4, None, (3, 0))],   # the fruit bowl is beside the plate
-    1: [('lamp', -16.9, None, (0, 0)), ('ice_cream', 8.3, None, (3, 0))],
+    1: [('lamp', -16.9, None, (0, 0))],
     2: [('lamp', -15.8, BOARDS, None)],
     3: [],
 }
@@ -585,6 +588,7 @@ def floor_ground(f):
     for name, (x, y, w) in house_art.WALL_BOARDS[f].items():
         x0, top = floor_art_point(x, y)
         parts.append(ground(path, name, x0, x0 + w / 100.0, top - GROUND_BAND, top))
+    parts += icecream.floor_grounds(f, THIS, path)
     if f == 0:
         # the belt on the shop counter is a step up
         w, surface = belt_size()
@@ -619,7 +623,7 @@ PROPS = {
     1: [('Book', 'book_blue', 'book', -16.6, (0, 2)), ('PotPlant', 'pot_plant', 'plant', -12.8, FLOOR),
         ('Cushion', 'cushion', 'cushion', -7.3, (1, 0)), ('Teddy', 'teddy', 'teddy_lying', -5.8, (1, 0)),
         ('Ball', 'ball', 'ball', -3.3, (2, 0)), ('ToyCar', 'toy_car', 'car', 3.5, FLOOR),
-        ('Vase', 'vase', 'vase', 9.0, (3, 0))],
+        ('Vase', 'vase', 'vase', 12.6, FLOOR)],
     2: [('Cushion', 'cushion', 'cushion', -14.0, (0, 0)), ('Teddy', 'teddy', 'teddy_lying', -12.2, (0, 0)),
         ('Block', 'block_red', 'block', -8.4, FLOOR), ('PotPlant', 'pot_plant', 'plant', 4.4, FLOOR),
         ('Ball', 'ball', 'ball', 6.0, FLOOR), ('ToyCar', 'toy_car', 'car', 8.2, FLOOR)],
@@ -690,7 +694,7 @@ def prop(name, sprite_name, kind, x, y, poses=(), soft=False):
             comp('BoxCollider2D', m_Size=[round(w * TRAY_TAKE_WIDTH, 3), TRAY_TAKE_ABOVE + TRAY_TAKE_BELOW],
                  m_Offset=[0, round((TRAY_TAKE_ABOVE - TRAY_TAKE_BELOW) / 2, 4)], m_IsTrigger=True),
             comp('HoldingObject', m_OffsetY=0, m_Width=round(w * 0.85, 3)),
-        ], position=(0, surface, 0)))
+        ], position=(0, surface, 0), layer=IGNORE_RAYCAST))   # no touch of its own: it hides nothing behind
     return obj(name, comps, children, position=(x, y - bottom['m_Center'][1], 0), rotation=rotation)
 
 
@@ -772,6 +776,8 @@ def floor_root(f):
     props += supplies.floor_supplies(f, THIS)
     props = switches.dress_props(f, props + switches.floor_props(f, THIS), THIS)
     extra += switches.floor_switches(f, THIS)
+    props += icecream.floor_props(f, THIS)
+    props += liquids.floor_liquids(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1365,7 +1371,7 @@ def scenario_carry():
               expect(held, 'position.x', tray_x, tolerance=0.8),
               {'wait': 0.3},
               {'log': 'the tray to the big table, book and all'},
-              drag_prop(world_to_screen(tray_x - 0.6, tray_y + 0.05, cam_x, cam_y),
+              drag_prop(world_to_screen(tray_x + 0.6, tray_y + 0.05, cam_x, cam_y),
                         world_to_screen(table_x, table_top + 0.6, cam_x, cam_y)),
               until(tray, 'components.GravityObject.m_IsFalling', False, 3),
               until(tray, 'position.y', table_top, 3, tolerance=0.02),
@@ -1539,6 +1545,7 @@ def screenshot_script():
         steps += tap(menu_point(entry))
         steps += [until('House', HOUSE_SHOWN, True, 3), {'wait': 1.0},
                   {'screenshot': shots + 'floor%d.png' % f}]
+        steps += icecream.screenshot_steps(THIS, f, shots)
         if f == 0:
             # the elevator end of the floor, and the kitchen end with a cupboard open
             steps += [SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor0_elevator.png'},
@@ -1593,6 +1600,7 @@ def main():
     write('assets/prefabs/PrivacyPanel.json', consent.privacy_panel(here))
     write('assets/scenes/Loader.json', loader_scene())
     write('assets/scenes/Game.json', game_scene())
+    icecream.write_animations(ROOT)
     header = 'Generated by tools/scene/build_scenes.py from the scene layout; screen %dx%d.' % (SCREEN_W, SCREEN_H)
     for name, fn in (('menu_tour', scenario_tour), ('menu_back', scenario_back), ('menu_floors', scenario_floors),
                      ('house_elevator', scenario_house), ('house_props', scenario_props),
@@ -1603,8 +1611,12 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS + switches.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS + switches.SCENARIOS + liquids.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
+    # The ice cream waits in tests/data/scripts until the dolls' mouths take food.
+    for name, fn in icecream.SCENARIOS:
+        folder = 'tests/scenarios' if icecream.scenario_ready(ROOT) else 'tests/data/scripts'
+        write('%s/%s.json' % (folder, name), {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)
     me = sys.modules[__name__]

@@ -352,7 +352,7 @@ ROOMS = {
 # where the furniture is meant to stand (centre x in floor px); used for the thumbnails
 LAYOUT = {
     0: [('kitchen_counter', 270), ('table', 700), ('cafe_table', 1380), ('cafe_table', 1760), ('shelf', 2390), ('shop_counter', 2880)],
-    1: [('shelf', 110), ('sofa', 1150), ('music_stage', 1660), ('icecream_counter', 2700)],
+    1: [('shelf', 110), ('sofa', 1150), ('music_stage', 1660), ('icecream_counter', 2520)],
     2: [('bed', 500), ('wardrobe_rail', 1420), ('bath', 1900), ('salon_chair', 2640)],
     3: [('toy_chest', 620), ('shelf', 1150), ('photo_backdrop', 1940), ('gift_machine', 2750)],
 }

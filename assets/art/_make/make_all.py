@@ -3,6 +3,8 @@ import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
 import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies, photo, switches
+import liquids
+import icecream
 
 furniture.write_all()
 props.write_all()
@@ -21,6 +23,8 @@ promo.write_all()
 supplies.write_all()
 photo.write_all()
 switches.write_all()
+icecream.write_all()
+liquids.write_all()
 
 bottom = {}
 for n in range(4):
@@ -45,6 +49,8 @@ manifest.update(adpanels.MANIFEST)
 manifest.update(supplies.MANIFEST)
 manifest.update(photo.MANIFEST)
 manifest.update(switches.MANIFEST)
+manifest.update(icecream.MANIFEST)
+manifest.update(liquids.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
