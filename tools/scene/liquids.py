@@ -26,10 +26,9 @@ DRINKS = {
     'juice': '#f9a23c',
     'milk': '#fbf8f1',
     'water': '#a9d8ef',
-    'tea': '#b0703a',
     'empty': '#ffffff',        # a glass before anything is poured into it
 }
-TEA = [0.69, 0.44, 0.23, 1.0]
+TEA = [0.69, 0.44, 0.23, 1.0]      # the teapot's own colour: it never runs empty, so it needs no material
 
 CAFE_LEFT, CAFE_RIGHT = 2, 3   # furniture index of the café tables on floor 0
 # (name, art, kind, table, x, level, gives, receives, drink)

@@ -4,6 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
+#include "engine/scene/instantiate.h"
+#include "engine/scene/prefab.h"
 #include "game/characters/character_mouth.h"
 #include "game/characters/zones_rig.h"
 #include "game/props/effects.h"
@@ -300,6 +302,39 @@ TEST_F(MouthTest, TheMouthAnimationSwitchesThePictureByIndexAndKeepsItOutsideThe
     mouth->OnAnimationEvent("SetMouthSprite", arg);
     EXPECT_EQ(sr->GetSprite(), open.get());
 }
+
+// ---- the family's mouths ------------------------------------------------------------------------------
+
+class DollMouth : public MouthTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DollMouth, EachDollsMouthTakesFoodAndDrinkForItsOwnDoll) {
+    const auto prefab = engine::Prefab::FromName(std::string("Doll_") + GetParam());
+    ASSERT_TRUE(prefab->Valid()) << prefab->Error();
+    SceneObject* root = engine::Instantiate(*prefab, Floor());
+    root->SetPosition({0, 0.6f, 0});
+    Frames(2);
+    SceneObject* zone = root->Find(kMouthPath + "/MouthZone");
+    ASSERT_NE(zone, nullptr);
+    auto* mouth = zone->GetComponent<MouthOpen>();
+    auto* drink = zone->GetComponent<FillableMouth>();
+    ASSERT_NE(mouth, nullptr);
+    ASSERT_NE(drink, nullptr);
+    Character* doll = root->GetComponent<Character>();
+    EXPECT_EQ(mouth->Doll(), doll);
+    EXPECT_EQ(drink->Doll(), doll);
+    EXPECT_TRUE(drink->m_CanRecieveWater);
+    auto* circle = zone->GetComponent<engine::CircleCollider2D>();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_TRUE(circle->IsTrigger());
+    // About the mouth's size: food held there is met, a glass is poured from within reach.
+    const engine::Rect b = circle->Bounds();
+    EXPECT_GT(b.width, 0.08f);
+    EXPECT_LT(b.width, 2 * FillWaterToGlass::kPourReach);
+    EXPECT_EQ(WarningsContaining("no Character above it"), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Mouth, DollMouth,
+                         ::testing::Values("Otto", "Rosa", "Kofi", "Mei", "Lina", "Sami", "Ivy", "Bo"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace kivo
