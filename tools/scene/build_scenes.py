@@ -62,6 +62,7 @@ import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad p
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
+import stations  # noqa: E402  (seats, the music stage, the play room's toys; tools/scene/stations.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -768,6 +769,7 @@ def floor_root(f):
     props += floor_props(f)
     props += mounts.floor_mounts(f, sys.modules[__name__])
     props += supplies.floor_supplies(f, THIS)
+    props += stations.floor_stations(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1605,6 +1607,7 @@ def main():
     write('tests/data/scripts/grownups_subscribe.json',
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
+    stations.write_assets(ROOT)
     if 'MoreAppsIOS' in REGISTERED:
         moreapps.write_seed(ROOT)
         write('tests/scenarios/more_apps_page.json',
