@@ -1597,7 +1597,7 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + stations.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)
@@ -1607,7 +1607,7 @@ def main():
     write('tests/data/scripts/grownups_subscribe.json',
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
-    stations.write_assets(ROOT)
+    stations.write_assets(ROOT, THIS)
     if 'MoreAppsIOS' in REGISTERED:
         moreapps.write_seed(ROOT)
         write('tests/scenarios/more_apps_page.json',

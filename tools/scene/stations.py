@@ -248,5 +248,50 @@ def floor_stations(f, b):
     return out
 
 
-def write_assets(root):
+def write_assets(root, b):
     write_trampoline_controller(root)
+    # the stage in play, three moments of it: build/kivo --headless --scene Game --script
+    # tools/scene/stations_screenshots.json --frames 1
+    import strip_scene
+    steps = scenario_sing_and_drum(b)
+    steps += b.tap(strip_scene.button_point(b, True), 'the teddy button closes the strip') + [
+        {'wait': 1.0}, b.SWIPE_LEFT, {'wait': 1.5}]
+    for i in range(3):
+        steps += [{'screenshot': 'docs/screenshots/stage_playing%d.png' % (i + 1)}, {'wait': 0.25}]
+    with open(os.path.join(root, 'tools', 'scene', 'stations_screenshots.json'), 'w', encoding='utf-8') as fh:
+        json.dump({'about': 'The music stage with a singer and a drummer, three pictures a quarter second apart.',
+                   'steps': steps}, fh, indent=1)
+        fh.write('\n')
+
+
+# ---------------------------------------------------------------- scenario
+
+def scenario_sing_and_drum(b):
+    """Floor 1: Lina is put at the microphone and sings in her own voice; a second doll out of the strip
+    is put on the drums, whose loop starts at the singing's playback time."""
+    import strip_scene
+    steps = b.to_level_select()
+    steps += b.enter_floor('Floor2', 1, False, 'level select: floor 1, left')
+    lina = 'House/Floor1/Lina'
+    mic, drums = _path(1, 'MicStand'), _path(1, 'Drums')
+    steps += [{'log': 'Lina to the microphone'},
+              b.drag_prop({'object': lina}, {'object': mic, 'offset': [0, 40]}, 1.0),
+              b.until(mic, 'components.PushOutInstrument.m_HoldingObject', True, 3),
+              {'wait': 1.5}]
+    steps += strip_scene.open_strip(b)
+    friend = strip_scene.STRIP_DOLLS[0]
+    steps += [{'log': 'a second doll out of the strip onto the drums'},
+              {'drag': {'from': {'at': strip_scene.strip_screen(b, 0)}, 'to': {'object': drums, 'offset': [0, 40]}},
+               'seconds': 1.0},
+              b.until(drums, 'components.Drums2.m_HoldingObject', True, 3),
+              {'wait': 1.0},
+              {'expectSound': {'clip': 'Voice_Sing1', 'atLeast': 1}},
+              {'expectSound': {'clip': 'Instrument_Drums', 'atLeast': 1}},
+              {'expectLog': {'contains': 'station MicStand plays from 0.0', 'count': 1}},
+              {'expectLog': {'contains': 'station Drums plays from ', 'count': 1}},
+              {'expectLog': {'contains': 'station Drums plays from 0.000000', 'count': 0}}]
+    del friend
+    return steps
+
+
+SCENARIOS = [('doll_sings_while_another_drums', scenario_sing_and_drum)]
