@@ -56,7 +56,8 @@ struct Stage {
         for (int i = 0; i < 4 && props; ++i) {
             SceneObject* st = props->Find(kStage[i]);
             auto* station = st ? st->GetComponent<kivo::InstrumentSnapper>() : nullptr;
-            auto prefab = std::dynamic_pointer_cast<Prefab>(AssetDatabase::Load(Prefab::kAssetKind, kPlayers[i]));
+            auto prefab =
+                std::dynamic_pointer_cast<Prefab>(AssetDatabase::Load(Prefab::kAssetKind, kPlayers[i]));
             SceneObject* doll = prefab && prefab->Valid() ? Instantiate(*prefab) : nullptr;
             if (!station || !doll) {
                 state.SkipWithError((std::string("no station or doll for ") + kStage[i]).c_str());
@@ -72,7 +73,8 @@ struct Stage {
         runtime->StepSeconds(1); // every player in place and playing
         for (const char* name : kStage)
             if (const SceneObject* st = props->Find(name))
-                if (const auto* s = st->GetComponent<kivo::InstrumentSnapper>(); s && s->HeldDoll()) ++playing;
+                if (const auto* s = st->GetComponent<kivo::InstrumentSnapper>(); s && s->HeldDoll())
+                    ++playing;
         return true;
     }
 };
