@@ -21,6 +21,9 @@ BEHIND = 0.2             # how far behind its instrument a player is drawn
 SMILE, LAUGH = 1, 4
 PICK_PLASTIC, DROP_PLASTIC, PICK_METAL, DROP_METAL = 16, 17, 25, 24
 CHAIR_SEAT = 0.58        # the chair picture's seat above its feet
+# Stations stand behind every prop (those are put in depth at z <= 0), so their triggers never catch a
+# touch meant for a prop in front; a doll taken sits just in front of its seat.
+STATION_Z = 0.5
 TOUCH_REACH = 1.5        # a doll let go this near a station (feet to station) is taken
 
 
@@ -60,59 +63,65 @@ def _seat(b, kind, name, x, y, seat, art=None, trigger=(1.2, 1.2), **fields):
         comps.append(b.comp('SpriteRenderer', m_Sprite='stations/' + art))
     comps += [_trigger(b, *trigger), _bottom(b, trigger[0]),
               b.comp(kind, m_SnapTags=[DOLL_TAG], m_MinDistance=TOUCH_REACH, m_StateName='Sitting',
-                     m_MyOffset=[0, round(seat - HIP, 3), -0.05], m_Emotion=SMILE, **fields)]
-    return b.obj(name, comps, position=(x, y, 0))
+                     m_MyOffset=[0, round(seat - HIP, 3), -0.05], m_Emotion=SMILE, m_CanOrder=False, **fields)]
+    return b.obj(name, comps, position=(x, y, STATION_Z))
 
 
 # ---------------------------------------------------------------- the music stage
 
-# name: (art, component, x, the doll's state, its loop, its tap, the player's offset (x, y), tag)
+# name: (art, component, x, the art's scale, the doll's state, its loop, its tap, the player's offset
+# (x, y), tag). The stage is shared with the band's instruments and lies under the screen's buttons
+# but for two gaps (x -4.0..-2.6 and -1.62..-1.04), so the drums and the keyboard are drawn
+# small; the player still plays at full size.
 STAGE = {
-    'GuitarStand': ('guitar_stand', 'PushOutInstrument', -2.3, 'GuitarStand', 'Instrument_Guitar', 'Tap_Guitar',
-                    (0, 0), None),
-    'Drums': ('drums', 'Drums2', -0.75, 'Drumming', 'Instrument_Drums', 'Tap_Drums', (0.1, 0.5 - HIP), None),
-    'MicStand': ('mic_stand', 'PushOutInstrument', 0.25, 'Singing', 'Instrument_Microphone', None, (0, 0),
+    'GuitarStand': ('guitar_stand', 'PushOutInstrument', -1.43, 0.75, 'GuitarStand', 'Instrument_Guitar',
+                    'Tap_Guitar', (0, 0), None),
+    'Drums': ('drums', 'Drums2', -3.5, 0.72, 'Drumming', 'Instrument_Drums', 'Tap_Drums', (0.05, 0.4 - HIP),
+              None),
+    'Keyboard': ('keyboard', 'PushOutInstrument', -2.815, 0.4, 'Keyboard', 'Instrument_Synth', None, (0, 0), None),
+    'MicStand': ('mic_stand', 'PushOutInstrument', -1.16, 0.7, 'Singing', 'Instrument_Microphone', None, (0, 0),
                  'Microphone'),
-    'Keyboard': ('keyboard', 'PushOutInstrument', 0.8, 'Keyboard', 'Instrument_Synth', None, (0, 0), None),
 }
 ON_HAND = round(1 / 3.92, 4)   # a stick keeps its size in a doll's hand
 
 
 def stage_station(b, f, name, top):
-    art, kind, x, state, loop, tap, (dx, dy), tag = STAGE[name]
+    art, kind, x, k, state, loop, tap, (dx, dy), tag = STAGE[name]
     w, h = _art(b, art)
+    w, h = w * k, h * k
     fields = dict(m_SnapTags=[DOLL_TAG], m_MinDistance=TOUCH_REACH, m_StateName=state, m_LockAnimation=True,
                   m_Emotion=SMILE, m_MusicSound=loop, m_Source=_path(f, name) + '#AudioSource',
-                  m_MyOffset=[dx, round(dy, 3), BEHIND])
+                  m_MyOffset=[dx, round(dy, 3), BEHIND], m_CanOrder=False)
     if tap:
         fields['m_ClickSound'] = tap
-    comps = [b.comp('SpriteRenderer', m_Sprite='stations/' + art),
-             _trigger(b, max(w, 0.6), min(h, 1.1)), _bottom(b, w),
+    comps = [_trigger(b, max(w, 0.5), min(h, 1.1)), _bottom(b, w),
              b.comp('AudioSource', m_Clip=loop, m_Loop=True, m_PlayOnAwake=False, m_Volume=0.7)]
-    children = []
+    children = [b.obj('Art', [b.comp('SpriteRenderer', m_Sprite='stations/' + art)], scale=[k, k, 1])]
     if name == 'Drums':
         hand = dict(m_Position=[0, -0.03, -0.05], m_Rotation=[0, 0, 160], m_Scale=[ON_HAND, ON_HAND, 1])
         fields.update(m_Stick1Transform=hand, m_Stick2Transform=hand)
-        children = [b.obj('Stick%d' % i, [b.comp('SpriteRenderer', m_Sprite='stations/drum_stick',
-                                                 m_SortingOrder=40)],
-                          position=(0.05 + 0.18 * i, 0.52, -0.02), rotation=[0, 0, -60 + 30 * i]) for i in (1, 2)]
+        children += [b.obj('Stick%d' % i, [b.comp('SpriteRenderer', m_Sprite='stations/drum_stick',
+                                                  m_SortingOrder=40)],
+                           position=(0.1 * i - 0.05, h * 0.5, -0.02), rotation=[0, 0, -50 + 25 * i],
+                           scale=[0.8, 0.8, 1]) for i in (1, 2)]
     comps.append(b.comp(kind, **fields))
     if name == 'MicStand':
         comps += [b.comp('TweenScale', enabled=False, duration=0.45, method=5, **{'from': [1.15, 0.88, 1], 'to': [1, 1, 1]}),
-                  b.comp('Microphone2')]
+                  b.comp('Microphone2', m_CanOrder=False)]
         children.append(_particles('Particle System', '#fff3b0', 60, 0.9, [0, 1, 0]))
+        children[-1]['position'] = [0, round(h * 0.9, 3), -0.01]
     if name == 'Keyboard':
         # the keys answer taps with their note, pitched by where the keyboard is tapped
         keys_w = w * 0.86
         children.append(b.obj('Keys', [
-            b.comp('BoxCollider2D', m_Size=[round(keys_w, 3), 0.3], m_Offset=[0, 0]), _bottom(b, keys_w),
+            b.comp('BoxCollider2D', m_Size=[round(keys_w, 3), round(0.3 * k, 3)], m_Offset=[0, 0]), _bottom(b, keys_w),
             b.comp('AudioSource', m_Clip='Synth_Note', m_PlayOnAwake=False, m_Volume=0.8),
-            b.comp('Synthesizer', m_Source=_path(f, name, 'Keys') + '#AudioSource',
+            b.comp('Synthesizer', m_CanOrder=False, m_Source=_path(f, name, 'Keys') + '#AudioSource',
                    m_Lowest=_path(f, name, 'Keys', 'Lowest'), m_Highest=_path(f, name, 'Keys', 'Highest')),
             b.comp('SynthesizerCollider')], [
             b.obj('Lowest', position=(round(-keys_w / 2, 3), 0, 0)),
-            b.obj('Highest', position=(round(keys_w / 2, 3), 0, 0))], position=(0, 0.57, -0.01)))
-    return b.obj(name, comps, children, position=(x, top, 0), tag=tag)
+            b.obj('Highest', position=(round(keys_w / 2, 3), 0, 0))], position=(0, round(0.57 * k, 3), -0.01)))
+    return b.obj(name, comps, children, position=(x, top, STATION_Z), tag=tag)
 
 
 # ---------------------------------------------------------------- the play room
@@ -151,11 +160,12 @@ def trampoline(b, x, y):
     jumper = b.obj('Jumper', [
         _trigger(b, w * 0.9, 1.2), _bottom(b, w),
         b.comp('Animator', m_Controller='stations/trampoline'),
-        b.comp('Trampoline', m_SnapTags=[DOLL_TAG], m_StateName='Jumping', m_Emotion=LAUGH, m_MyOffset=[0, 0, -0.05]),
+        b.comp('Trampoline', m_SnapTags=[DOLL_TAG], m_StateName='Jumping', m_Emotion=LAUGH, m_MyOffset=[0, 0, -0.05],
+               m_CanOrder=False),
     ], [_particles('Particle1', '#f7b267', 30, 0.8, [-1, 1, 0], active=False, emitting=True),
         _particles('Particle2', '#7fb3d5', 30, 0.8, [1, 1, 0], active=False, emitting=True)], position=(0, BED, 0))
     return b.obj('Trampoline', [b.comp('SpriteRenderer', m_Sprite='stations/trampoline')], [jumper],
-                 position=(x, y, 0))
+                 position=(x, y, STATION_Z))
 
 
 def skateboard(b, f, x, y):
@@ -232,7 +242,7 @@ def floor_stations(f, b):
     out = []
     if f == 0:
         out += [_seat(b, 'AnimationSnapper', 'CafeChair%d' % i, x, b.BOARDS, CHAIR_SEAT, art='chair',
-                      trigger=(0.8, 1.1)) for i, x in ((1, -5.3), (2, -2.85))]
+                      trigger=(0.8, 1.1)) for i, x in ((1, -5.3), (2, -3.35))]
     if f == 1:
         # the sofa's middle, between the cushion and the teddy
         sofa_top = b.top_of(1, 1)

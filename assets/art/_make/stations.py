@@ -25,10 +25,10 @@ def chair():
 
 
 def mic_stand():
-    _write('mic_stand', 44, 170, [
-        ellipse(22, 164, 18, 5, '#6d5a7e'), rect(19, 36, 6, 128, 3, '#8e8a99'),
-        rect(14, 4, 16, 34, 8, '#6d5a7e'), path('M15 14 H29 M15 22 H29', 'none', light('#6d5a7e', 0.5), 2),
-        hi(19, 12, 2, 5, 0, 0.5)])
+    _write('mic_stand', 26, 170, [
+        ellipse(13, 164, 10, 5, '#6d5a7e'), rect(10, 36, 6, 128, 3, '#8e8a99'),
+        rect(5, 4, 16, 34, 8, '#6d5a7e'), path('M6 14 H20 M6 22 H20', 'none', light('#6d5a7e', 0.5), 2),
+        hi(10, 12, 2, 5, 0, 0.5)])
 
 
 def drums():

@@ -306,10 +306,12 @@ void FireExtinguisher::OnStartup() {
             FindChildComponentOnce<engine::TweenRotation>(Owner(), "Fire_Extinguisher1", "TweenRotation");
     if (!m_TweenReturn) m_TweenReturn = GetComponent<engine::TweenPosition>();
     if (engine::ParticleSystem* p = m_Particles.Get()) p->SetEmissionEnabled(false);
-    // It hangs on its holder at start instead of dropping to the floor.
+    // It hangs on its holder at start instead of dropping to the floor; hanging there, it has no
+    // gravity until it is taken down.
     m_DontUseGravityOnStart = true;
     GravityObject::OnStartup();
     Owner()->SetPosition(m_StartPosition);
+    EnableGravity(false);
 }
 
 void FireExtinguisher::Hiss(bool on) {
@@ -329,8 +331,9 @@ void FireExtinguisher::ActionDown(const glm::vec3& mousePosition) {
     if (m_Returning) {
         if (engine::TweenPosition* t = m_TweenReturn.Get()) t->SetEnabled(false);
         m_Returning = false;
-        EnableGravity(true);
     }
+    // Off its hook it falls like anything else when let go.
+    EnableGravity(true);
     Hiss(true);
     EnableTweenRotation(true);
     if (engine::ParticleSystem* p = m_Particles.Get()) p->SetEmissionEnabled(true);
@@ -386,7 +389,7 @@ void FireExtinguisher::EnableTweenReturn() {
 void FireExtinguisher::FinishReturn() {
     m_Returning = false;
     Owner()->SetPosition(m_StartPosition);
-    EnableGravity(true);
+    EnableGravity(false);
 }
 
 void FireExtinguisher::OnDisable() {

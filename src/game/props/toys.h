@@ -123,7 +123,7 @@ public:
 class SynthesizerCollider : public engine::Component {};
 
 /// The fire extinguisher: hisses and sprays while held; let go over its holder it slides back to
-/// where it hangs.
+/// where it hangs. Hanging on the holder its gravity is off (nothing makes it fall from the hook).
 class FireExtinguisher : public GravityObject {
 public:
     static constexpr const char* kTag = "FireExtinguisher";

@@ -355,7 +355,7 @@ TEST_F(ExtinguisherTest, LetGoOverItsHolderItSlidesBackToItsHangingPlace) {
     R().StepSeconds(1.0f);
     EXPECT_NEAR(m_Ext->Owner()->Position().x, 0, 1e-4f);
     EXPECT_NEAR(m_Ext->Owner()->Position().y, 3, 1e-4f);
-    EXPECT_TRUE(m_Ext->m_UseGravity);
+    EXPECT_FALSE(m_Ext->m_UseGravity) << "it hangs on the hook again";
     R().StepSeconds(1.0f);
     EXPECT_NEAR(m_Ext->Owner()->Position().y, 3, 1e-4f) << "and stays there";
 }
