@@ -6,6 +6,7 @@
 #include "game/characters/zones_rig.h"
 #include "game/stations/instrument_snapper.h"
 #include "game/world/gravity_test_scene.h"
+#include "game/world/ground_placement.h"
 
 namespace kivo {
 namespace {
@@ -242,6 +243,55 @@ TEST_F(StationTest, TheMicrophoneSingsWithTheDollsOwnVoiceAndAnEmptyOneOnlyClick
     PickUp(z.doll);
     EXPECT_FALSE(mic->m_Source->IsPlaying());
     EXPECT_TRUE(m_House.sounds->m_Instruments.empty());
+}
+
+} // namespace
+} // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST_F(StationTest, ADollJumpingWhenTheFloorSleepsGoesOnJumpingWhenItWakes) {
+    Zones z = MakeStationDoll(-4, "Lina");
+    Settle();
+    auto* trampoline = MakeStation<Trampoline>("Trampoline", 3, "Jumping");
+    W().CreateObject("Particle1", trampoline->Owner());
+    W().CreateObject("Particle2", trampoline->Owner());
+    auto* bounce = trampoline->Owner()->AddComponent<engine::Animator>();
+    bounce->SetController(engine::AnimatorController::FromJsonText(
+        R"({"parameters": [{"name": "Jumping", "type": "bool"}],
+            "layers": [{"name": "Base", "defaultState": "Rest", "states": [{"name": "Rest"}]}]})",
+        "trampoline"));
+    Frames(1);
+    Seat(z.doll, trampoline);
+    ASSERT_TRUE(bounce->GetBool(Trampoline::kJumping));
+    bounce->SetBool(Trampoline::kJumping, false); // as a controller may forget while asleep
+    m_House.floors[0]->SetActive(false);
+    Frames(1);
+    m_House.floors[0]->SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(bounce->GetBool(Trampoline::kJumping));
+    EXPECT_TRUE(Holds(trampoline, z.doll));
+    PickUp(z.doll);
+    EXPECT_FALSE(bounce->GetBool(Trampoline::kJumping));
+}
+
+TEST_F(StationTest, APoseTurningOnTheGroundHoldsStillWhileItsStationCarriesADoll) {
+    auto* board =
+        test::BoxProp<AngleDependingOnGround>(W(), "Board", {5, 0.6f, 0}, m_House.floors[0], {1, 0.2f});
+    auto* station = board->Owner()->AddComponent<AnimationSnapper>();
+    station->m_CanOrder = false;
+    Frames(1);
+    board->m_TargetAngle = {0, 0, 40};
+    // A rider standing on it.
+    station->m_SnapObject = W().CreateObject("Rider", board->Owner())->AddComponent<Snapper>();
+    station->m_HoldingObject = true;
+    R().StepSeconds(0.3f);
+    EXPECT_NEAR(board->Owner()->LocalEulerAngles().z, 0, 1e-3f) << "held by its station";
+    station->m_HoldingObject = false;
+    station->m_SnapObject = nullptr;
+    R().StepSeconds(0.3f);
+    EXPECT_NEAR(board->Owner()->LocalEulerAngles().z, 40, 1e-2f) << "free again, it turns";
 }
 
 } // namespace
