@@ -66,6 +66,7 @@ import photo  # noqa: E402  (the photo corner of the play room)
 import switches  # noqa: E402  (lamps, lights, curtains, drawers, tap props; tools/scene/switches.py)
 import icecream  # noqa: E402  (the ice-cream parlour on floor 1)
 import liquids  # noqa: E402  (the café's bottles, jug, glasses, pot and teapot)
+import stations  # noqa: E402  (seats, the music stage, the play room's toys; tools/scene/stations.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -778,6 +779,7 @@ def floor_root(f):
     extra += switches.floor_switches(f, THIS)
     props += icecream.floor_props(f, THIS)
     props += liquids.floor_liquids(f, THIS)
+    props += stations.floor_stations(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1611,7 +1613,7 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS + switches.SCENARIOS + liquids.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS + switches.SCENARIOS + liquids.SCENARIOS + stations.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     # The ice cream waits in tests/data/scripts until the dolls' mouths take food.
     for name, fn in icecream.SCENARIOS:
@@ -1625,6 +1627,7 @@ def main():
     write('tests/data/scripts/grownups_subscribe.json',
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
+    stations.write_assets(ROOT, THIS)
     if 'MoreAppsIOS' in REGISTERED:
         moreapps.write_seed(ROOT)
         write('tests/scenarios/more_apps_page.json',

@@ -91,6 +91,7 @@ def body_clips(r):
     c['drag_down'] = pose(70, 30, 16, 22, 0, 4, stretch_y=0.97)
 
     c.update(mount_clips(r))
+    c.update(station_clips())
 
     # a hand reaching up for something to hold
     for s, k in OUT.items():
@@ -111,6 +112,20 @@ MOUNT_STATES = {
     'Violin': 'doll/violin',         # right hand at the chin with the violin, left hand bowing
     'Clapper': 'doll/clapper',       # the two halves clapped together in front of the chest
 }
+# The named states of the stations (a seat, the music stage, the trampoline, the skateboard), set
+# while a doll is on one; "SkateRide" is the board's own while it rolls.
+STATION_STATES = {
+    'Sitting': 'doll/sitting',       # thighs towards the viewer (drawn short), hands in the lap
+    'Singing': 'doll/singing',       # right hand at the mouth, the other arm swaying to the tune
+    'Drumming': 'doll/drumming',     # seated, both sticks beating in turn
+    'Keyboard': 'doll/keyboard',     # hands forward on the keys, fingers bobbing
+    'GuitarStand': 'doll/guitar',    # strumming the guitar on its stand
+    'Jumping': 'doll/jumping',       # knees tucking and arms up at the top of each bounce
+    'SkateStand': 'doll/skate_stand',  # arms out for balance on the board
+    'SkateRide': 'doll/skate_ride',  # knees bent, leaning into the ride
+}
+STATES = dict(MOUNT_STATES, **STATION_STATES)
+JUMP_SECONDS = 0.9                   # one bounce; the trampoline's own controller bounces with it
 ROPE_SECONDS = 0.8                   # one turn of the rope; the rope's own controller turns with it
 HOOP_SECONDS = 1.0                   # one swing of the hips
 STATE_FADE = 0.2                     # seconds from "Idle" into a state and back
@@ -152,12 +167,47 @@ def mount_clips(r):
     return c
 
 
+def station_clips():
+    """The clips of STATION_STATES, in the absolute (upper, forearm) turns of mount_clips."""
+    def arms(length, right, left, right_wave=(0, 0), left_wave=(0, 0), phase=0.0):
+        curves = []
+        for side, pose, sway, ph in (('Right', right, right_wave, 0.0), ('Left', left, left_wave, phase)):
+            k = OUT[side]
+            curves.append(turn(ARM[side], wave(length, k * pose[0], k * sway[0], ph)))
+            curves.append(turn(FOREARM[side], wave(length, k * pose[1], k * sway[1], ph)))
+        return curves
+
+    def seated(length):
+        # a thigh pointing at the viewer is seen short; the shins hang from the seat's edge
+        return [stretch(LEG[side], [(0, 0.45), (length, 0.45)]) for side in OUT] + \
+               [turn(SHIN[side], [(0, -OUT[side] * 6), (length, -OUT[side] * 6)]) for side in OUT]
+
+    c = {}
+    c['sitting'] = clip(3.0, seated(3.0) + arms(3.0, (12, -40), (12, -40)) +
+                        [turn(HEAD, wave(3.0, 0, 2)), stretch('Body1/Spine1/Spine2', wave(3.0, 1.0, 0.015))])
+    c['singing'] = clip(1.2, arms(1.2, (-15, -150), (40, 30), left_wave=(18, 12)) +
+                        [turn(HEAD, wave(1.2, 0, 5)), turn('Body1/Spine1', wave(2.4, 0, 2.5))])
+    c['drumming'] = clip(0.6, seated(0.6) + arms(0.6, (20, -70), (20, -70), (6, 22), (6, 22), 0.5) +
+                         [turn(HEAD, wave(0.6, 0, 3))])
+    c['keyboard'] = clip(0.8, arms(0.8, (18, -95), (18, -95), (3, 8), (3, 8), 0.5) + [turn(HEAD, wave(1.6, 0, 3))])
+    J = JUMP_SECONDS
+    tuck = [(0, 1.0), (J * 0.3, 0.8), (J * 0.5, 1.0), (J, 1.0)]
+    c['jumping'] = clip(J, [stretch(LEG[side], tuck) for side in OUT] +
+                        arms(J, (120, -20), (120, -20), (30, 10), (30, 10)) + [turn(HEAD, wave(J, 0, 4))])
+    c['skate_stand'] = clip(2.0, arms(2.0, (80, -10), (80, -10), (4, 3), (4, 3), 0.5) +
+                            [turn('Body1/Spine1', wave(2.0, 0, 2))])
+    c['skate_ride'] = clip(1.0, arms(1.0, (85, -15), (70, -25), (6, 4), (6, 4), 0.5) +
+                           [stretch(LEG[side], [(0, 0.9), (1.0, 0.9)]) for side in OUT] +
+                           [turn('Body1/Spine1', [(0, 6), (1.0, 6)]), turn(HEAD, wave(1.0, -4, 3))])
+    return c
+
+
 def body_controller():
     return {
         'parameters': [{'name': 'SingingIndex', 'type': 'int'}, {'name': 'JumpingIndex', 'type': 'int'},
                        {'name': 'IdleIndex', 'type': 'int'},
                        {'name': 'DragPowerHorizontal', 'type': 'float'}, {'name': 'DragPowerVertical', 'type': 'float'}] +
-                      [{'name': n, 'type': 'bool'} for n in MOUNT_STATES],
+                      [{'name': n, 'type': 'bool'} for n in STATES],
         'layers': [
             {'name': 'Base', 'weight': 1, 'defaultState': 'Rest', 'states': [{'name': 'Rest'}]},
             # standing about, or what a mount has the doll do (a drag bends the limbs only from "Idle")
@@ -165,10 +215,13 @@ def body_controller():
                 {'name': 'Idle', 'blendTree': {'type': '1D', 'parameter': 'IdleIndex', 'children': [
                     {'clip': 'doll/idle_breathe', 'threshold': 0}, {'clip': 'doll/idle_look', 'threshold': 1},
                     {'clip': 'doll/idle_sway', 'threshold': 2}, {'clip': 'doll/idle_bounce', 'threshold': 3}]}}] +
-                [{'name': n, 'clip': c} for n, c in MOUNT_STATES.items()],
-             'transitions': [t for n in MOUNT_STATES for t in (
+                [{'name': n, 'clip': c} for n, c in STATES.items()],
+             'transitions': [t for n in STATES for t in (
                  {'from': 'Idle', 'to': n, 'duration': STATE_FADE, 'conditions': [{'parameter': n, 'mode': 'If'}]},
-                 {'from': n, 'to': 'Idle', 'duration': STATE_FADE, 'conditions': [{'parameter': n, 'mode': 'IfNot'}]})]},
+                 {'from': n, 'to': 'Idle', 'duration': STATE_FADE, 'conditions': [{'parameter': n, 'mode': 'IfNot'}]})] +
+                # standing on the board, it starts to roll
+                [{'from': 'SkateStand', 'to': 'SkateRide', 'duration': STATE_FADE,
+                  'conditions': [{'parameter': 'SkateRide', 'mode': 'If'}]}]},
             # kept empty for the stations, so that the drag stays layer 3 and the hands 4 and 5
             {'name': 'Actions', 'weight': 0, 'defaultState': 'Empty', 'states': [{'name': 'Empty'}]},
             {'name': 'Drag', 'weight': 0, 'defaultState': 'Drag', 'states': [

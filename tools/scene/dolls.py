@@ -239,6 +239,7 @@ HAIR_MASK = 1 << HAIR_LAYER
 GROUND_MASK = (1 << 8) | (1 << 9)   # the ground and the cushioned tops, as for every prop
 PICK_HAND, DROP_CLOTHES = 2, 6        # SoundType: picked up by hand, lands soft like cloth
 MOUTH_ZONE_RADIUS = 0.26 * REF_HEAD   # mouth px: about the mouth and the lips around it
+DOLL_TAG = 'Character'
 GROWN_UPS = {'grandad', 'grownup_round', 'grownup'}
 # Singing voices: the grown-ups sing the tune an octave down or as a soft doo-doo, the children bright.
 SINGING = {'Otto': 'Voice_Sing2', 'Kofi': 'Voice_Sing2', 'Rosa': 'Voice_Sing3', 'Mei': 'Voice_Sing3'}
@@ -275,7 +276,9 @@ def doll_components(root, doll, shared, i):
     hipw, foot = b['torso'][2], b['leg'][2]
     feet = (hipw + foot) * HOUSE_SCALE / U   # world width of what stands on the ground
     add_components(root, {'type': 'ObjectBottom', 'm_Center': [0, 0, 0], 'm_Width': r5(feet)},
-                   character(doll, shared, i))
+                   character(doll, shared, i), {'type': 'Snapper'})
+    # the stations of the house (seats, instruments, the trampoline) take what carries this tag
+    root['tag'] = DOLL_TAG
     for path, zones in ZONES.items():
         add_components(find(root, path), *[zone(kind, types) for kind, types in zones])
     mouth = find(root, HEAD + '/Mouth')

@@ -5,6 +5,8 @@ import lib
 import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies, photo, switches
 import liquids
 import icecream
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies
+import stations
 
 furniture.write_all()
 props.write_all()
@@ -25,6 +27,7 @@ photo.write_all()
 switches.write_all()
 icecream.write_all()
 liquids.write_all()
+stations.write_all()
 
 bottom = {}
 for n in range(4):
@@ -51,6 +54,7 @@ manifest.update(photo.MANIFEST)
 manifest.update(switches.MANIFEST)
 manifest.update(icecream.MANIFEST)
 manifest.update(liquids.MANIFEST)
+manifest.update(stations.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')

@@ -8,6 +8,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "game/stations/animation_snapper.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "game/core/scene_paths.h"
@@ -125,7 +126,10 @@ void AngleDependingOnGround::ActionUp(const glm::vec3& mousePosition) {
 
 bool AngleDependingOnGround::IsPoseHeld() const {
     const MovingObject* mount = m_Mount.Get();
-    return mount && mount->IsMounted();
+    if (mount && mount->IsMounted()) return true;
+    // A station that carries a doll (a skateboard) keeps the pose it had when the doll got on.
+    const AnimationSnapper* station = Owner()->GetComponent<AnimationSnapper>();
+    return station && station->m_HoldingObject;
 }
 
 bool AngleDependingOnGround::LiesFlat() const {

@@ -45,8 +45,7 @@ public:
     void ActionStay(const glm::vec3& mousePosition) override;
     void ActionUp(const glm::vec3& mousePosition) override;
 
-    /// The pose is held by something else (a character wears it). Snap stations that hold the object
-    /// extend this.
+    /// The pose is held by something else: a character wears it, or its station holds a doll.
     virtual bool IsPoseHeld() const;
     /// Lying flat: the pose that lets a sliding object slide.
     bool LiesFlat() const;
