@@ -62,6 +62,8 @@ import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad p
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
+import gifts  # noqa: E402  (the gift machine, the bag and the bin; tools/scene/gifts.py)
+import laundry  # noqa: E402  (the washing machine and its shirt; tools/scene/laundry.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -620,7 +622,7 @@ PROPS = {
         ('Vase', 'vase', 'vase', 9.0, (3, 0))],
     2: [('Cushion', 'cushion', 'cushion', -14.0, (0, 0)), ('Teddy', 'teddy', 'teddy_lying', -12.2, (0, 0)),
         ('Block', 'block_red', 'block', -8.4, FLOOR), ('PotPlant', 'pot_plant', 'plant', 4.4, FLOOR),
-        ('Ball', 'ball', 'ball', 6.0, FLOOR), ('ToyCar', 'toy_car', 'car', 8.2, FLOOR)],
+        ('Ball', 'ball', 'ball', 7.0, FLOOR), ('ToyCar', 'toy_car', 'car', 8.2, FLOOR)],
     3: [('BlockRed', 'block_red', 'block', -12.4, (0, 0)), ('BlockYellow', 'block_yellow', 'block', -11.7, (0, 0)),
         ('BlockBlue', 'block_blue', 'block', -9.0, FLOOR), ('Ball', 'ball', 'ball', -8.1, FLOOR),
         ('ToyCar', 'toy_car', 'car', -6.5, (1, 2)), ('Teddy', 'teddy', 'teddy_lying', -6.6, (1, 0)),
@@ -768,6 +770,7 @@ def floor_root(f):
     props += floor_props(f)
     props += mounts.floor_mounts(f, sys.modules[__name__])
     props += supplies.floor_supplies(f, THIS)
+    props += gifts.floor_gifts(f, THIS) + laundry.floor_laundry(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1547,6 +1550,7 @@ def screenshot_script():
                       {'screenshot': shots + 'floor2_bathroom.png'},
                       SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor2_salon.png'}]
         steps += supplies.screenshot_steps(THIS, f, shots)
+        steps += gifts.screenshot_steps(THIS, f, shots) + laundry.screenshot_steps(THIS, f, shots)
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables
@@ -1595,7 +1599,9 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS:
+    gifts.write_animations(THIS)
+    laundry.write_animations(THIS)
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + gifts.SCENARIOS + laundry.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)

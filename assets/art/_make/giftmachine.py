@@ -34,12 +34,14 @@ def crank():
 
 
 def belt():
-    W, H = 132, 24
-    b = [rect(4, 4, 124, 16, 8, BELT)]
+    """The belt on two short legs; it stands on the boards (pivot at the bottom)."""
+    W, H = 132, 48
+    b = [rect(14, 18, 8, 28, 3, dark(BELT, 0.9)), rect(110, 18, 8, 28, 3, dark(BELT, 0.9)),
+         rect(4, 4, 124, 16, 8, BELT)]
     for x in range(18, 120, 16):
         b.append(line(x, 7, x - 4, 17, light(BELT, 0.35), 3))
     b.append(path('M12 6 H120', 'none', light(BELT, 0.5), 2))
-    _write('belt', W, H, b, CENTRE)
+    _write('belt', W, H, b)
 
 
 def roller():
@@ -95,8 +97,17 @@ def recycling_bin():
     ])
 
 
+def shelf():
+    """A little wall shelf for the bag, its top at the picture's top (pivot at the top centre)."""
+    W, H = 170, 40
+    b = [path('M24 14 V34 Q24 38 30 36 L46 16', 'none', WOOD_D, 5), path('M146 14 V34 Q146 38 140 36 L124 16', 'none', WOOD_D, 5),
+         rect(4, 3, 162, 12, 5, WOOD), path('M12 6 H158', 'none', light(WOOD, 0.45), 2)]
+    write('giftmachine/shelf', W, H, b)
+    MANIFEST['giftmachine/shelf'] = {'pivot': [0.5, 37 / 40.0]}
+
+
 def write_all():
-    crank(); belt(); roller(); box(); bag(); recycling_bin()
+    crank(); belt(); roller(); box(); bag(); recycling_bin(); shelf()
 
 
 if __name__ == '__main__':

@@ -53,9 +53,9 @@ def door():
 
 
 def buttons():
-    for name, d in (('arrow_left', 'M20 9 L9 17 L20 25'), ('arrow_right', 'M14 9 L25 17 L14 25')):
-        _write(name, 34, 34, [circle(17, 17, 14, YELLOW), path(d, 'none', True, 4)], CENTRE)
-    _write('start', 34, 34, [circle(17, 17, 14, GREEN), path('M13 10 L25 17 L13 24 Z', WHITE, True, 2.5)], CENTRE)
+    for name, d in (('arrow_left', 'M17 8 L10 14 L17 20'), ('arrow_right', 'M11 8 L18 14 L11 20')):
+        _write(name, 28, 28, [circle(14, 14, 11, YELLOW, True, 3), path(d, 'none', True, 3.5)], CENTRE)
+    _write('start', 28, 28, [circle(14, 14, 11, GREEN, True, 3), path('M11 8 L20 14 L11 20 Z', WHITE, True, 2.5)], CENTRE)
 
 
 def shirt_icon(x, y, s, colour):
@@ -65,11 +65,11 @@ def shirt_icon(x, y, s, colour):
 
 
 def shirts():
-    """A strip of little shirts behind the display, twice the display's width so it can scroll."""
-    w, h = DISPLAY[2] * 2, DISPLAY[3]
-    colours = [RED, GREEN, YELLOW, PURPLE, ORANGE, BLUE, RED, GREEN]
+    """A strip of little shirts behind the display's logo."""
+    w, h = DISPLAY[2] - 4, DISPLAY[3] - 4
+    colours = [RED, GREEN, YELLOW, PURPLE]
     _write('shirts', w, h, [rect(0, 0, w, h, 0, dark(SCREEN, 1.1), False)] +
-           [shirt_icon(8 + 15.5 * i, 9, 1, light(c, 0.45)) for i, c in enumerate(colours)], CENTRE)
+           [shirt_icon(9 + 14 * i, 9, 0.9, light(c, 0.6)) for i, c in enumerate(colours)], CENTRE)
 
 
 def foam():

@@ -83,6 +83,8 @@ GravityObject* GiftMashine::Wrappable(engine::SceneObject* obj) {
     if (!obj || obj->IsDestroying()) return nullptr;
     GravityObject* g = obj->GetComponent<GravityObject>();
     if (!g || !g->m_CanMakeGift || g->IsCharacter() || HoldsDoll(*obj)) return nullptr;
+    // A gift tapped open over the machine bursts; it is not wrapped again on the way.
+    if (const GiftBox* box = obj->GetComponent<GiftBox>(); box && box->m_Bursting) return nullptr;
     return g;
 }
 
@@ -218,7 +220,8 @@ engine::SceneObject* GiftMashine::CreateGift(engine::SceneObject* obj, const glm
     engine::SceneObject* gift =
         engine::Instantiate(*original, original->Position(), glm::quat(1, 0, 0, 0), Owner());
     if (!gift) return nullptr;
-    gift->SetName(original->Name());
+    // Named apart from the template, so that a path finds the gift and not the template.
+    gift->SetName(kGiftName);
     gift->SetActive(true);
     StopTweens(obj);
     obj->SetParent(gift);

@@ -35,6 +35,8 @@ public:
     static constexpr float kShrinkScale = 0.1f;
     /// The belt runs this long after the last gift was made.
     static constexpr float kTrackSeconds = 2.5f;
+    /// The name every gift the machine makes goes by.
+    static constexpr const char* kGiftName = "Gift";
     /// Reach of the touch that takes a gift off the belt.
     static constexpr float kGiftReach = 1;
 
