@@ -778,6 +778,7 @@ def floor_root(f):
         extra.append(mobile())
     if 'ShowAdBanner' in REGISTERED:
         extra += adpanels.billboard(THIS, f)
+    extra += gifts.floor_fixtures(f, THIS) + laundry.floor_fixtures(f, THIS)
     # Random places on the boards, for things that drop into the house from above.
     extra.append(obj('RandomPlaces', [comp('RandomGroundPosition', m_Center=[0, BOARDS, 0], m_Width=30.0,
                                            m_Height=0.4)]))

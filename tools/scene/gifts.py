@@ -8,7 +8,8 @@ nothing starts there. The shelf is above them, the belt and its gifts left of th
 assets/art/_make/giftmachine.py, 100 px per world unit."""
 
 FLOOR = 3
-ALCOVE = 'House/Floor%d/Props/' % FLOOR
+ALCOVE = 'House/Floor%d/Props/' % FLOOR    # what is played with
+FIXED = 'House/Floor%d/' % FLOOR            # the machine and the shelf stand with the floor
 MASHINE_X = 9.5               # the furniture picture's centre
 MASHINE_Y = 2.9               # the machine's origin: the middle of its dome, where things are let go
 MASHINE_Z = 9.0               # in front of its picture (furniture is at 10), behind every prop
@@ -25,7 +26,7 @@ RIGHT_HAND = 5                # MountType: a doll holds a gift up in one hand
 DOLL_SCALE = 3.92
 KEEP_LAYER = 22
 
-SHELF = (10.45, 12.15, 2.95)  # wall shelf: x from, x to, top above the floor's bottom
+SHELF = (10.45, 12.15, 3.02)  # wall shelf: x from, x to, top above the floor's bottom (its brackets clear the Up button)
 BAG_X = 11.65
 TEDDY_X = 10.95
 BIN_X = 13.5
@@ -60,7 +61,7 @@ def gift_template(b):
 
 
 def mashine(b):
-    path = ALCOVE + 'GiftMashine'
+    path = FIXED + 'GiftMashine'
     ow, oh, oy = OPENING
     belt_w = b.world_size('giftmachine/belt')[0]
     belt_x = round(BELT_RIGHT - belt_w / 2 - MASHINE_X, 4)
@@ -87,7 +88,7 @@ def mashine(b):
 
 def shelf(b):
     x0, x1, top = SHELF
-    path = ALCOVE + 'GiftShelf'
+    path = FIXED + 'GiftShelf'
     mid = (x0 + x1) / 2
     return b.obj('GiftShelf', [b.comp('SpriteRenderer', m_Sprite='giftmachine/shelf')], [
         b.ground(path, 'Ground', x0 - mid, x1 - mid, -b.GROUND_BAND, 0),
@@ -134,10 +135,13 @@ def teddy(b):
 
 
 def floor_gifts(f, b):
-    """The gift alcove's things on floor f (b: the scene builder module)."""
-    if f != FLOOR:
-        return []
-    return [mashine(b), shelf(b), bag(b), teddy(b), recycling_bin(b)]
+    """The gift alcove's things to play with on floor f (b: the scene builder module)."""
+    return [bag(b), teddy(b), recycling_bin(b)] if f == FLOOR else []
+
+
+def floor_fixtures(f, b):
+    """What stands with floor f in the alcove: the machine and the wall shelf."""
+    return [mashine(b), shelf(b)] if f == FLOOR else []
 
 
 # ---------------------------------------------------------------- the machine's animation
@@ -173,7 +177,7 @@ def write_animations(b):
 
 # ---------------------------------------------------------------- the scenario
 
-MASHINE = ALCOVE + 'GiftMashine'
+MASHINE = FIXED + 'GiftMashine'
 GIFT = MASHINE + '/Gift'
 TEDDY = ALCOVE + 'GiftTeddy'
 TEDDY_IN_GIFT = GIFT + '/GiftTeddy'

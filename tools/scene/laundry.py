@@ -9,7 +9,8 @@ and three buttons: the arrows and the start button. Art is assets/art/_make/laun
 world unit; the machine picture's pixel places are used here as they are drawn."""
 
 FLOOR = 2
-ROOM = 'House/Floor%d/Props/' % FLOOR
+ROOM = 'House/Floor%d/Props/' % FLOOR      # the shirt
+FIXED = 'House/Floor%d/' % FLOOR           # the machine stands with the floor
 X = 5.6                         # the machine's bottom centre
 Z = 0.0                         # put in depth by nothing: it stands where it is
 W_PX, H_PX = 130, 150           # the machine picture
@@ -55,7 +56,7 @@ def foam(b, name, dx):
         emission={'enabled': False, 'rateOverTime': 24},
         shape={'kind': 1, 'radius': 0.3}, colorOverLifetime={'enabled': True, 'startColor': '#ffffff',
                                                              'endColor': '#ffffff', 'fadeOut': 0.4},
-        rendering={'texture': 0, 'blend': 0})], position=(x + dx, y, -0.2))
+        rendering={'texture': 0, 'blend': 0})], position=(x + dx, y, -0.25))
 
 
 def mashine(b):
@@ -64,7 +65,7 @@ def mashine(b):
     logos = [b.sprite('characters/logo_' + n, (0, 0), -0.01, obj_name='Logo%d' % i, scale=[LOGO_SCALE, LOGO_SCALE, 1],
                       active=i == 0, components=[b.comp('TweenPosition', enabled=False)])
              for i, n in enumerate(LOGOS)]
-    logos_path = ROOM + 'ClothesMashine/Logos#ClothesMashineLogos'
+    logos_path = FIXED + 'ClothesMashine/Logos#ClothesMashineLogos'
     return b.obj('ClothesMashine', [b.comp('Animator', m_Controller='laundry/machine')], [
         b.sprite('laundry/machine', (0, 0), 0.05, obj_name='Body'),
         b.sprite('laundry/shirts', (dx, dy), 0.04, obj_name='Shirts'),
@@ -72,19 +73,20 @@ def mashine(b):
         b.obj('SnapperHolder', [
             b.comp('BoxCollider2D', m_Size=[0.7, 0.7], m_IsTrigger=True),
             b.comp('ObjectBottom', m_Center=[0, -0.25, 0], m_Width=0.5),
-            b.comp('SnapperHolder', m_CanOrder=False, m_SnapTags=['Clothes']),
+            # a garment sits low in the drum, behind the door's glass
+            b.comp('SnapperHolder', m_CanOrder=False, m_SnapTags=['Clothes'], m_MyOffset=[0, -0.42, 0]),
         ], position=(drum[0], drum[1], -0.05)),
         b.obj('DoorSlide', [b.comp('Animator', m_Controller='laundry/door')], [
             b.sprite('laundry/door', (0, 0), 0, obj_name='Door'),
-        ], position=(drum[0], drum[1], -0.1)),
+        ], position=(drum[0], drum[1], -0.2)),
         foam(b, 'Particle', -0.12), foam(b, 'Particle2', 0.12),
-        b.ground(ROOM + 'ClothesMashine', 'Top', -0.6, 0.6, TOP - b.GROUND_BAND, TOP),
+        b.ground(FIXED + 'ClothesMashine', 'Top', -0.6, 0.6, TOP - b.GROUND_BAND, TOP),
         button(b, 'ArrowLeft', 'ClothesMashineButtonSwitch', 'arrow_left', LEFT_PX, m_Step=-1, m_Sound=ARROW_SOUND,
                m_Logos=logos_path),
         button(b, 'ArrowRight', 'ClothesMashineButtonSwitch', 'arrow_right', RIGHT_PX, m_Step=1, m_Sound=ARROW_SOUND,
                m_Logos=logos_path),
         button(b, 'Start', 'ClothesMashineButtonTurnOn', 'start', START_PX, m_Logos=logos_path,
-               m_Snapper=ROOM + 'ClothesMashine/SnapperHolder#SnapperHolder'),
+               m_Snapper=FIXED + 'ClothesMashine/SnapperHolder#SnapperHolder'),
     ], position=(X, b.BOARDS, Z + 9.0))
 
 
@@ -116,8 +118,13 @@ def shirt(b):
 
 
 def floor_laundry(f, b):
-    """The laundry corner's things on floor f (b: the scene builder module)."""
-    return [mashine(b), shirt(b)] if f == FLOOR else []
+    """The laundry corner's things to play with on floor f (b: the scene builder module)."""
+    return [shirt(b)] if f == FLOOR else []
+
+
+def floor_fixtures(f, b):
+    """What stands with floor f in the laundry corner: the washing machine."""
+    return [mashine(b)] if f == FLOOR else []
 
 
 # ---------------------------------------------------------------- animations
@@ -154,7 +161,7 @@ def write_animations(b):
 
 # ---------------------------------------------------------------- the scenario
 
-MASHINE = ROOM + 'ClothesMashine'
+MASHINE = FIXED + 'ClothesMashine'
 SHIRT = ROOM + SHIRT_NAME
 IN_DRUM = MASHINE + '/SnapperHolder/' + SHIRT_NAME
 DOLL = 'Rosa'                   # the strip's first doll, pulled out beside the machine
