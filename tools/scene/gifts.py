@@ -13,7 +13,7 @@ FIXED = 'House/Floor%d/' % FLOOR            # the machine and the shelf stand wi
 MASHINE_X = 9.5               # the furniture picture's centre
 MASHINE_Y = 2.9               # the machine's origin: the middle of its dome, where things are let go
 MASHINE_Z = 9.0               # in front of its picture (furniture is at 10), behind every prop
-OPENING = (2.2, 2.2, -0.1)    # the take area: width, height and y offset from the origin (above the belt)
+OPENING = (2.2, 1.7, 0.15)    # the take area over the dome: width, height, y offset from the origin (well above the belt)
 WRAP_AT = -1.3                # the wrapping point inside the body, below the origin
 CRANK_AT = (-0.36, -1.08)     # over the picture's own crank
 BELT_RIGHT = 9.46             # the belt runs from under the chute to the left
@@ -49,10 +49,10 @@ def gift_template(b):
         b.comp('SpriteRenderer', m_Sprite='giftmachine/gift_box'),
         b.comp('BoxCollider2D', m_Size=[round(w * 0.9, 3), round(h * 0.95, 3)], m_Offset=[0, round(h / 2, 3)]),
         b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(w * 0.7, 3)),
-        # the box first: a tap bursts it before anything else takes the release
-        b.comp('GiftBox', m_BoxColors=PALETTE),
+        # the mount first: a gift let go on a doll's hand is held up before the tap is looked at
         b.comp('ArmsUpMount', m_Type=RIGHT_HAND, m_Position=[0, 0, 0.05], m_Scale=[on_doll, on_doll, 1],
                m_PickSound=GIFT_SOUNDS[0], m_DropSound=GIFT_SOUNDS[1], m_Mask=b.GROUND_MASK),
+        b.comp('GiftBox', m_BoxColors=PALETTE),
         b.comp('TweenLocalPosition', enabled=False, duration=RIDE_SECONDS, method=3, **{'from': start, 'to': end}),
     ], [
         b.sprite('giftmachine/gift_ribbon', (0, 0), -0.001, obj_name='Ribbon'),

@@ -360,9 +360,16 @@ bool GiftBox::IsHeldUp() const {
     return false;
 }
 
+bool GiftBox::IsTaken() const {
+    const std::vector<GravityObject*> carriers = Owner()->GetComponents<GravityObject>();
+    return !carriers.empty() && std::none_of(carriers.begin(), carriers.end(),
+                                             [](const GravityObject* g) { return g->m_UseGravity; });
+}
+
 void GiftBox::ActionClick(const glm::vec3& mousePosition) {
     InteractableObject::ActionClick(mousePosition);
-    if (!m_CanInteract || IsHeldUp()) return;
+    // Let go where something took it (a doll's hand, a machine, the bin), it is that one's now.
+    if (!m_CanInteract || IsHeldUp() || IsTaken()) return;
     Explode();
 }
 
@@ -383,6 +390,11 @@ void GiftBox::Explode() {
 void GiftBox::Open() {
     engine::SceneObject* self = Owner();
     if (self->IsDestroying()) return;
+    // Caught up by a doll while it swelled, it stays whole in the doll's hand.
+    if (IsHeldUp()) {
+        m_Bursting = false;
+        return;
+    }
     App* app = App::_Instance;
     if (engine::SceneObject* obj = m_Object.Get(); obj && !obj->IsDestroying()) {
         engine::SceneObject* floor = app ? app->GetCurrentFloorObject() : nullptr;

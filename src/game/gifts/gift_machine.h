@@ -134,6 +134,9 @@ public:
     void Colour();
     /// A doll holds the box up.
     bool IsHeldUp() const;
+    /// Something that takes what is let go over it has switched the box's gravity off (a hand, a
+    /// machine, the bin).
+    bool IsTaken() const;
 
 protected:
     void OnEnable() override;

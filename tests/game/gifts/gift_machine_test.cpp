@@ -134,6 +134,22 @@ TEST_F(GiftsTest, AGiftADollHoldsUpDoesNotBurst) {
     EXPECT_FALSE(gift->GetComponent<GiftBox>()->m_Bursting);
 }
 
+TEST_F(GiftsTest, AGiftLetGoWhereSomethingTookItDoesNotBurst) {
+    MakeMashine();
+    GravityObject* block = MakeBlock("Block", -1);
+    Frames(1);
+    DropOnMashine(block);
+    Wrap();
+    engine::SceneObject* gift = GiftOf(block);
+    ASSERT_NE(gift, nullptr);
+    // A receiver switches the gravity of what it takes off before the tap is looked at.
+    gift->GetComponent<ArmsUpMount>()->EnableGravity(false);
+    gift->GetComponent<GiftBox>()->ActionClick(glm::vec3(0));
+    R().StepSeconds(1);
+    EXPECT_EQ(test::CountClip(W(), "GiftBoxPopUp"), 0);
+    EXPECT_EQ(GiftOf(block), gift);
+}
+
 TEST_F(GiftsTest, TheThingComesOutOnTheFloorTheCameraShowsWithTheBoxsFloorIndex) {
     MakeMashine();
     GravityObject* block = MakeBlock("Block", -1);
