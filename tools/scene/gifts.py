@@ -18,6 +18,7 @@ WRAP_AT = -1.3                # the wrapping point inside the body, below the or
 CRANK_AT = (-0.36, -1.08)     # over the picture's own crank
 BELT_RIGHT = 9.46             # the belt runs from under the chute to the left
 BELT_TOP = 0.44               # the belt picture's top above its bottom
+CHUTE_RIGHT = 0.5             # the chute's floor reaches this far right of the machine's x
 GIFT_END = -1.0               # where a gift's ride ends, from the machine's x
 GIFT_SHIFTS = [[0, 0, 0], [0.22, 0, -0.01], [-0.2, 0, -0.02]]   # successive gifts stand apart
 RIDE_SECONDS = 1.2
@@ -80,7 +81,8 @@ def mashine(b):
         _sprite(b, 'crank', CRANK_AT, -0.02, obj_name='Crank'),
         _sprite(b, 'belt', (belt_x, belt_y), 0.03, obj_name='Track',
                 components=[b.comp('MaterialOffsetAnimation', enabled=False, m_XSpeed=-0.5)]),
-        b.ground(path, 'BeltGround', round(BELT_RIGHT - belt_w - MASHINE_X + 0.04, 4), round(BELT_RIGHT - MASHINE_X, 4),
+        # the belt and, under the chute, the chute's floor: a gift starts its ride in there
+        b.ground(path, 'BeltGround', round(BELT_RIGHT - belt_w - MASHINE_X + 0.04, 4), CHUTE_RIGHT,
                  round(top - b.GROUND_BAND - MASHINE_Y, 4), round(top - MASHINE_Y, 4)),
         gift_template(b),
     ] + rollers, position=(MASHINE_X, MASHINE_Y, MASHINE_Z))
@@ -220,6 +222,8 @@ def screenshot_steps(b, f, shots):
     """The gift alcove with a gift on the belt (on the way through floor 3)."""
     if f != FLOOR:
         return []
-    return [b.SWIPE_LEFT, {'wait': 0.5}, b.SWIPE_LEFT, {'wait': 1.5},
+    # two swipes and a slow push, to the alcove's middle
+    push = {'drag': {'from': {'at': [900, 420]}, 'to': {'at': [480, 420]}}, 'seconds': 1.2}
+    return [b.SWIPE_LEFT, {'wait': 0.5}, b.SWIPE_LEFT, {'wait': 1.0}, push, {'wait': 1.5},
             {'drag': {'from': {'object': TEDDY, 'offset': [0, 20]}, 'to': {'object': MASHINE, 'offset': [0, 30]}},
              'seconds': 0.8}, {'wait': 3.5}, {'screenshot': shots + 'floor3_gifts.png'}]

@@ -250,11 +250,15 @@ engine::SceneObject* GiftMashine::CreateGift(engine::SceneObject* obj, const glm
             ride->from += shift;
             ride->to += shift;
         }
-        ride->ResetToBeginning();
-        ride->SetEnabled(true);
-        m_Riding.emplace_back(gift);
-        // Left while the floor sleeps, it would stand still on the belt: it goes straight to the end.
-        if (!Owner()->ActiveInHierarchy()) FinishRide(gift);
+        if (Owner()->ActiveInHierarchy()) {
+            ride->ResetToBeginning();
+            ride->SetEnabled(true);
+            m_Riding.emplace_back(gift);
+        } else {
+            // Made while the floor sleeps: it waits at the end of the belt.
+            ride->SetEnabled(false);
+            gift->SetLocalPosition(ride->to);
+        }
     }
     // One stop for the belt, pushed back by every new gift.
     m_TrackStopTime = engine::Time::Now() + kTrackSeconds;
@@ -299,8 +303,8 @@ void GiftMashine::Update() {
 void GiftMashine::FinishRide(engine::SceneObject* gift) {
     auto* ride = gift->GetComponent<engine::TweenLocalPosition>();
     if (!ride || !ride->Enabled()) return;
-    ride->Sample(1, true);
     ride->SetEnabled(false);
+    gift->SetLocalPosition(ride->to);
 }
 
 void GiftMashine::OnDisable() {
