@@ -69,7 +69,7 @@ def mashine(b):
     return b.obj('ClothesMashine', [b.comp('Animator', m_Controller='laundry/machine')], [
         b.sprite('laundry/machine', (0, 0), 0.05, obj_name='Body'),
         b.sprite('laundry/shirts', (dx, dy), 0.04, obj_name='Shirts'),
-        b.obj('Logos', [b.comp('ClothesMashineLogos')], logos, position=(dx, dy, 0.02)),
+        b.obj('Logos', [b.comp('ClothesMashineLogos', m_Index=0)], logos, position=(dx, dy, 0.02)),
         b.obj('SnapperHolder', [
             b.comp('BoxCollider2D', m_Size=[0.7, 0.7], m_IsTrigger=True),
             b.comp('ObjectBottom', m_Center=[0, -0.25, 0], m_Width=0.5),

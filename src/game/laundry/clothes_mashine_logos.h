@@ -17,8 +17,10 @@ public:
     /// Seconds of the shirt belt's scroll by one shirt.
     static constexpr float kBeltSeconds = 0.28f;
 
-    /// The logo shown (on a garment: the logo it carries, -1 for none).
-    int m_Index = 0;
+    /// The logo shown (on a garment: the logo it carries, -1 for none). None until set: a garment
+    /// whose start-up has not run yet must not show a logo it was never washed with; the machine's
+    /// display is set to its first logo by the scene.
+    int m_Index = -1;
     /// The logos: the object's children in order, gathered before the first frame when empty.
     std::vector<engine::Ref<engine::SceneObject>> m_Logos;
     /// The shirt belt behind the display: the sibling "Shirts".

@@ -34,6 +34,7 @@ protected:
             logo->SetActive(i == 0);
         }
         m_Logos = logos->AddComponent<ClothesMashineLogos>();
+        m_Logos->m_Index = 0;
         W().CreateObject("Shirts", m);
         m_Drum = W().CreateObject("SnapperHolder", m)->AddComponent<SnapperHolder>();
         m_Drum->m_CanOrder = false;
@@ -257,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Washes, UnprintedTest,
 TEST_F(LaundryTest, ADisplayWithoutLogosIgnoresTheArrows) {
     engine::SceneObject* empty = W().CreateObject("Empty", m_House.floors[0]);
     auto* logos = empty->AddComponent<ClothesMashineLogos>();
+    logos->m_Index = 0;
     Frames(1);
     logos->SwitchLogo(-1);
     logos->SwitchLogo(1);
