@@ -257,6 +257,7 @@ void GiftBag::MakeBagEmpty() {
 
 void GiftBag::OnDisable() {
     GravityObject::OnDisable();
+    if (Owner()->IsDestroying()) return;
     // Copies: packing changes the list.
     const std::vector<Packed> packed = m_Packed;
     for (const Packed& p : packed) {

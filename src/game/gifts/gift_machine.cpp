@@ -309,6 +309,12 @@ void GiftMashine::FinishRide(engine::SceneObject* gift) {
 
 void GiftMashine::OnDisable() {
     InteractableObject::OnDisable();
+    // Going away with its floor (the house unloads): nothing is made any more.
+    if (Owner()->IsDestroying()) {
+        m_Incoming.clear();
+        m_Riding.clear();
+        return;
+    }
     // Copies: wrapping changes both lists.
     const std::vector<Incoming> incoming = m_Incoming;
     for (const Incoming& in : incoming) {

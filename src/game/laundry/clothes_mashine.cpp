@@ -251,7 +251,7 @@ void ClothesMashineButtonTurnOn::CreateLogo() {
 
 void ClothesMashineButtonTurnOn::OnDisable() {
     ClothesMashineButton::OnDisable();
-    if (m_Washes <= 0) return;
+    if (m_Washes <= 0 || Owner()->IsDestroying()) return;
     if (m_Unprinted > 0) CreateLogo();
     Foam(false);
     Door("ClothesMashineDoors");
