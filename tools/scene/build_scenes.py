@@ -67,6 +67,8 @@ import switches  # noqa: E402  (lamps, lights, curtains, drawers, tap props; too
 import icecream  # noqa: E402  (the ice-cream parlour on floor 1)
 import liquids  # noqa: E402  (the café's bottles, jug, glasses, pot and teapot)
 import stations  # noqa: E402  (seats, the music stage, the play room's toys; tools/scene/stations.py)
+import gifts  # noqa: E402  (the gift machine, the bag and the bin; tools/scene/gifts.py)
+import laundry  # noqa: E402  (the washing machine and its shirt; tools/scene/laundry.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -627,7 +629,7 @@ PROPS = {
         ('Vase', 'vase', 'vase', 12.6, FLOOR)],
     2: [('Cushion', 'cushion', 'cushion', -14.0, (0, 0)), ('Teddy', 'teddy', 'teddy_lying', -12.2, (0, 0)),
         ('Block', 'block_red', 'block', -8.4, FLOOR), ('PotPlant', 'pot_plant', 'plant', 4.4, FLOOR),
-        ('Ball', 'ball', 'ball', 6.0, FLOOR), ('ToyCar', 'toy_car', 'car', 8.2, FLOOR)],
+        ('Ball', 'ball', 'ball', 7.0, FLOOR), ('ToyCar', 'toy_car', 'car', 8.2, FLOOR)],
     3: [('BlockRed', 'block_red', 'block', -12.4, (0, 0)), ('BlockYellow', 'block_yellow', 'block', -11.7, (0, 0)),
         ('BlockBlue', 'block_blue', 'block', -9.0, FLOOR), ('Ball', 'ball', 'ball', -8.1, FLOOR),
         ('ToyCar', 'toy_car', 'car', -6.5, (1, 2)), ('Teddy', 'teddy', 'teddy_lying', -6.6, (1, 0)),
@@ -780,6 +782,7 @@ def floor_root(f):
     props += icecream.floor_props(f, THIS)
     props += liquids.floor_liquids(f, THIS)
     props += stations.floor_stations(f, THIS)
+    props += gifts.floor_gifts(f, THIS) + laundry.floor_laundry(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -789,6 +792,7 @@ def floor_root(f):
     extra += photo.floor_photo(f, THIS) if 'PhotoCamera' in REGISTERED else []
     if 'ShowAdBanner' in REGISTERED:
         extra += adpanels.billboard(THIS, f)
+    extra += gifts.floor_fixtures(f, THIS) + laundry.floor_fixtures(f, THIS)
     # Random places on the boards, for things that drop into the house from above.
     extra.append(obj('RandomPlaces', [comp('RandomGroundPosition', m_Center=[0, BOARDS, 0], m_Width=30.0,
                                            m_Height=0.4)]))
@@ -1564,6 +1568,7 @@ def screenshot_script():
                       SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor2_salon.png'}]
         steps += supplies.screenshot_steps(THIS, f, shots)
         steps += switches.screenshot_steps(THIS, f, shots)
+        steps += gifts.screenshot_steps(THIS, f, shots) + laundry.screenshot_steps(THIS, f, shots)
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables
@@ -1613,7 +1618,21 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + photo.SCENARIOS + switches.SCENARIOS + liquids.SCENARIOS + stations.SCENARIOS:
+    gifts.write_animations(THIS)
+    laundry.write_animations(THIS)
+    # every family's scenarios that run under ctest: one module a line
+    scenario_modules = [
+        voices,
+        dressup,
+        supplies,
+        photo,
+        switches,
+        liquids,
+        stations,
+        gifts,
+        laundry,
+    ]
+    for name, fn in [entry for module in scenario_modules for entry in module.SCENARIOS]:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     # The ice cream waits in tests/data/scripts until the dolls' mouths take food.
     for name, fn in icecream.SCENARIOS:

@@ -215,7 +215,7 @@ def prefab(doll, shared, pics):
     return root
 
 
-LOGOS = ['star', 'heart', 'flower']
+LOGOS = ['star', 'heart', 'flower', 'moon']   # in the washing machine's order
 
 # What makes a prefab a doll to the game: the character on its root, its zones and its mouth.
 SPINE = 'Body1/Spine1/Spine2/Spine3/'

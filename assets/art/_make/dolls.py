@@ -18,6 +18,7 @@ def logos():
     doll_family.part('logo_flower', (-9, -9, 9, 9), [circle(4 * dx, 4 * dy, 3.6, WHITE, True, 2)
                                                         for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
                      + [circle(0, 0, 3, PURPLE, True, 2)])
+    doll_family.part('logo_moon', (-9, -9, 9, 9), [path('M4 -8 A8.5 8.5 0 1 0 4 8 A6.5 6.5 0 1 1 4 -8 Z', lib.BLUE, True, 2.5)])
 
 
 def pictures():

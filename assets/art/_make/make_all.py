@@ -7,6 +7,7 @@ import liquids
 import icecream
 import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies
 import stations
+import giftmachine, laundry
 
 furniture.write_all()
 props.write_all()
@@ -28,6 +29,7 @@ switches.write_all()
 icecream.write_all()
 liquids.write_all()
 stations.write_all()
+giftmachine.write_all(); laundry.write_all()
 
 bottom = {}
 for n in range(4):
@@ -55,6 +57,7 @@ manifest.update(switches.MANIFEST)
 manifest.update(icecream.MANIFEST)
 manifest.update(liquids.MANIFEST)
 manifest.update(stations.MANIFEST)
+manifest.update(giftmachine.MANIFEST); manifest.update(laundry.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')

@@ -14,7 +14,6 @@
 
 namespace kivo {
 
-KIVO_COMPONENT(ClothesMashineLogos);
 KIVO_COMPONENT(ClothesSnapper);
 
 namespace {
@@ -24,11 +23,6 @@ void SetLayerDeep(engine::SceneObject* o, int layer) {
         SetLayerDeep(o->Child(i), layer);
 }
 } // namespace
-
-void ClothesMashineLogos::Fields(engine::FieldVisitor& v) {
-    Component::Fields(v);
-    KIVO_FIELD(v, m_Index);
-}
 
 ClothesSnapper::ClothesSnapper() : m_Emotion(ExpressionType::Smile) {}
 

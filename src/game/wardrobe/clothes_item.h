@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/attachments/snapper.h"
+#include "game/laundry/clothes_mashine_logos.h"
 #include "game/wardrobe/clothes_manager.h"
 
 namespace kivo {
@@ -12,15 +13,6 @@ class Character;
 class ClothesSnapperHolder;
 class GravityObject;
 enum class ExpressionType : int;
-
-/// The logo variants of a garment; the washing machine picks one.
-class ClothesMashineLogos : public engine::Component {
-public:
-    /// The chosen variant, -1 for none.
-    int m_Index = -1;
-
-    void Fields(engine::FieldVisitor& v) override;
-};
 
 class ClothesSnapper : public Snapper {
 public:
