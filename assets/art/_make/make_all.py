@@ -5,9 +5,9 @@ import lib
 import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies, photo, switches
 import liquids
 import icecream
-import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies
 import stations
 import giftmachine, laundry
+import shop
 
 furniture.write_all()
 props.write_all()
@@ -25,6 +25,7 @@ adpanels.write_all()
 promo.write_all()
 supplies.write_all()
 photo.write_all()
+shop.write_all()
 switches.write_all()
 icecream.write_all()
 liquids.write_all()
@@ -53,6 +54,7 @@ manifest.update(mounts.MANIFEST)
 manifest.update(adpanels.MANIFEST)
 manifest.update(supplies.MANIFEST)
 manifest.update(photo.MANIFEST)
+manifest.update(shop.MANIFEST)
 manifest.update(switches.MANIFEST)
 manifest.update(icecream.MANIFEST)
 manifest.update(liquids.MANIFEST)
