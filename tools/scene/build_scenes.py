@@ -62,6 +62,7 @@ import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad p
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
+import cafe  # noqa: E402  (the cafe's machines)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -768,6 +769,8 @@ def floor_root(f):
     props += floor_props(f)
     props += mounts.floor_mounts(f, sys.modules[__name__])
     props += supplies.floor_supplies(f, THIS)
+    props += cafe.floor_cafe(f, THIS)
+    extra += cafe.floor_art(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1595,7 +1598,8 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS:
+    cafe.write_animations(ROOT)
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + cafe.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)

@@ -274,6 +274,8 @@ engine::SceneObject* FoodExchanger::MakeProduct(bool flying) {
         product->SetLocalScale(unit);
     }
     product->SetActive(true);
+    // Products pile up no more than supplies do: the machine's limiter keeps the newest.
+    if (auto* limiter = Owner()->GetComponent<ObjectInstanceLimiter>()) limiter->AddInstance(product);
     return product;
 }
 
