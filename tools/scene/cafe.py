@@ -54,10 +54,10 @@ def vessel(b, name, art, liquid, liquid_y, layer_keep=True, active=True, positio
         b.comp('SpriteRenderer', m_Sprite='cafe/' + art),
         touch_box(w * 0.9, max(h, 0.45), max(h, 0.45) / 2),
         b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(w * 0.7, 3)),
-        b.comp('FillableWaterGlass', m_CanRecieveWater=True, m_CanOrder=False),
+        b.comp('FillableWaterGlass', m_CanRecieveWater=True, m_CanOrder=False, m_PFloor=0),
         b.comp('MountRefactor', m_Type=5, m_Position=[0, 0, -0.05], m_Scale=[0.2551, 0.2551, 1],
                m_PickSound=pick[0], m_DropSound=pick[1], m_Mask=b.GROUND_MASK, m_CanOrder=False,
-               m_CanDrag=drag, m_UseGravity=gravity),
+               m_CanDrag=drag, m_UseGravity=gravity, m_PFloor=0),
     ] + list(extra)
     water = b.obj('PotWater', [b.comp('SpriteRenderer', m_Sprite='cafe/' + liquid, m_SortingOrder=1)],
                   position=(0, liquid_y, -0.001))
@@ -78,7 +78,7 @@ def drinks_machine(b):
             b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(cw * 0.8, 3)),
             b.comp('MountRefactor', m_Type=5, m_Position=[0, 0, -0.05], m_Scale=[0.2551, 0.2551, 1],
                    m_PickSound=SOUNDS['can'][0], m_DropSound=SOUNDS['can'][1], m_Mask=b.GROUND_MASK,
-                   m_CanOrder=False),
+                   m_CanOrder=False, m_UseGravity=False, m_PFloor=0),
         ], position=(x, y - 1.6, -0.02), active=active, tag='Food', layer=KEEP_LAYER)
 
     queue = b.obj('Queue', [
@@ -127,6 +127,8 @@ def coffee_machine(b, top):
         ], position=(0.24, 0.82, -0.06)),
         particles('Particle', COFFEE, 50, 1.0, [0, -1, 0], (0, 0.5, -0.04), gravity=0.4),
         cup,
+        # the plate a full cup stands on until it is taken
+        b.ground(path, 'Plate', -0.2, 0.2, 0.18 - b.GROUND_BAND, 0.18),
     ], position=(COFFEE_X, top, Z))
 
 
@@ -178,10 +180,10 @@ def cake(b, name, art, x, y, tag, z, active=True, supply=False):
              touch_box(w * 0.9, touch, touch / 2),
              b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(w * 0.7, 3))]
     if supply:
-        comps.append(b.comp('ObjectInstanceCreator', m_CanOrder=False))
+        comps.append(b.comp('ObjectInstanceCreator', m_CanOrder=False, m_PFloor=0))
     comps.append(b.comp('MountRefactor', m_Type=5, m_Position=[0, 0, -0.05], m_Scale=[0.2551, 0.2551, 1],
                         m_PickSound=SOUNDS['cake'][0], m_DropSound=SOUNDS['cake'][1], m_Mask=b.GROUND_MASK,
-                        m_UseGravity=not supply, m_CanOrder=not supply))
+                        m_UseGravity=not supply, m_CanOrder=not supply, m_PFloor=0))
     comps.append(b.comp('ObjectColor', m_Color={'cupcake': '#f5a3a1', 'donut': '#f7b267', 'cookie': '#d9a066'}[art]))
     return b.obj(name, comps, position=(x, y, z), active=active, tag=tag, layer=KEEP_LAYER)
 

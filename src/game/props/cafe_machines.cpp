@@ -495,14 +495,17 @@ void DrinkBoxGroup::Drop(engine::SceneObject* can) {
 void DrinkBoxGroup::Landed(engine::SceneObject* can, float fall, bool withSound) {
     std::erase_if(m_Falling, [can](const Falling& f) { return !f.can || f.can.Get() == can; });
     auto* g = can->GetComponent<GravityObject>();
-    if (g && withSound) g->DropSound();
-    ShowSparkles(true);
-    const engine::Ref<DrinkBoxGroup> self(this);
-    Invoke(
-        [self] {
-            if (DrinkBoxGroup* me = self.Get()) me->ShowSparkles(false);
-        },
-        kSparkleSeconds);
+    // Landed at once by a floor switch: no sound and no sparkles (no routine can run on a sleeping floor).
+    if (withSound) {
+        if (g) g->DropSound();
+        ShowSparkles(true);
+        const engine::Ref<DrinkBoxGroup> self(this);
+        Invoke(
+            [self] {
+                if (DrinkBoxGroup* me = self.Get()) me->ShowSparkles(false);
+            },
+            kSparkleSeconds);
+    }
     if (auto* o = can->GetComponent<OrderedObject>()) o->OrderObject(ZLayer::Idle);
     auto* io = can->GetComponent<InteractableObject>();
     if (!io) return;
@@ -514,6 +517,11 @@ void DrinkBoxGroup::Landed(engine::SceneObject* can, float fall, bool withSound)
             engine::SceneObject* c = ref.Get();
             if (!c) return;
             if (engine::SceneObject* floor = FloorRootOf(c)) c->SetParent(floor, true);
+            // Out of the machine it is an ordinary can that falls where it is let go.
+            if (auto* g = c->GetComponent<GravityObject>()) {
+                g->EnableGravity(true);
+                g->FindFloor(c->Position());
+            }
             auto* up = engine::TweenRotation::Begin(c, kTurnPerUnit * fall, glm::vec3(0));
             up->delay = 0;
             if (auto* first = c->GetComponent<InteractableObject>())
