@@ -50,6 +50,8 @@ engine::SceneObject* InputProcess::TouchTarget(engine::SceneObject* hit) {
     Character* owner = nullptr;
     for (InteractableObject* c : hit->GetComponents<InteractableObject>()) {
         auto* zone = dynamic_cast<CharacterTrigger*>(c);
+        // The mouth's zones are the doll's too.
+        if (!zone && (dynamic_cast<MouthOpen*>(c) || dynamic_cast<FillableMouth*>(c))) continue;
         // Something of its own to touch (a mounted prop, a hat stand): the touch is its.
         if (!zone) return hit;
         if (!owner) owner = zone->m_Parent.Get();
