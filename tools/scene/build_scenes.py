@@ -1550,6 +1550,7 @@ def screenshot_script():
                       {'screenshot': shots + 'floor2_bathroom.png'},
                       SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor2_salon.png'}]
         steps += supplies.screenshot_steps(THIS, f, shots)
+        steps += cafe.screenshot_steps(THIS, f, shots)
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables

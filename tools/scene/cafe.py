@@ -103,7 +103,6 @@ def drinks_machine(b):
         particles('Spout', '#d9ecf2', 40, 1.2, [0, -1, 0], (0, 0.62, -0.03), gravity=0.3),
         particles('Particle1', '#f6c85f', 30, 1.0, [0, 1, 0], (-0.2, 0.35, -0.03), active=False),
         particles('Particle2', '#ffffff', 30, 1.0, [0, 1, 0], (0.2, 0.35, -0.03), active=False),
-        b.ground(path, 'Tray', -0.36, 0.36, tray_y - b.GROUND_BAND, tray_y),
     ], position=(DRINKS_X, y0, Z))
 
 
@@ -267,4 +266,42 @@ def write_animations(root):
             f.write('\n')
 
 
-SCENARIOS = []
+# ---------------------------------------------------------------- the scenario
+
+def press(path):
+    return [{'touch': 'down', 'object': path}, {'frames': 3}, {'touch': 'up', 'object': path}]
+
+
+def scenario_cafe(b):
+    """The cafe at work: the coffee machine's button makes a cup that can be taken only once it is full of
+    coffee; the drinks machine drops a can into its tray and is ready again."""
+    glass = 'components.FillableWaterGlass.m_Value'
+    cup = PROPS + 'CoffeeMachine/CoffeCup'
+    steps = b.to_level_select()
+    steps += b.tap(b.menu_point('Floor1'))
+    steps += [b.until('House', b.HOUSE_SHOWN, True, 3), {'wait': 0.6},
+              {'log': 'half a swipe: the counter in the middle of the screen'},
+              {'drag': {'from': {'at': [400, 420]}, 'to': {'at': [800, 420]}}, 'seconds': 0.6},
+              b.until(b.CAMERA, 'position.x', None, 3, below=4), {'wait': 1.0},
+              {'log': 'a cup of coffee'}]
+    steps += press(PROPS + 'CoffeeMachine/Button')
+    steps += [b.until(cup, 'activeInHierarchy', True, 3),
+              b.expect(cup, 'components.MountRefactor.m_CanDrag', False),
+              b.until(cup, 'components.MountRefactor.m_CanDrag', True, 6),
+              b.expect(cup, glass, 1, tolerance=1e-4),
+              {'log': 'a can from the drinks machine'}]
+    steps += press(PROPS + 'DrinksMachine/Queue')
+    steps += [b.expect(PROPS + 'DrinksMachine/Queue', 'components.DrinkBoxGroup.m_CanCreate', False),
+              {'wait': 2.0}, b.expect(PROPS + 'DrinksMachine/Queue', 'components.DrinkBoxGroup.m_CanCreate', True),
+              b.expect(PROPS + 'DrinksMachine/Queue/Drink0', 'components.MountRefactor.m_IsFalling', False)]
+    return steps
+
+
+SCENARIOS = [('cafe_machines', scenario_cafe)]
+
+
+def screenshot_steps(b, f, shots):
+    """The cafe's back wall with its machines, from the kitchen end of floor 0."""
+    if f != 0:
+        return []
+    return [b.SWIPE_LEFT, {'wait': 1.5}, {'screenshot': shots + 'floor0_cafe.png'}]

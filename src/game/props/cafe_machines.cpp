@@ -12,6 +12,7 @@
 #include "engine/render/renderers.h"
 #include "engine/scene/instantiate.h"
 #include "engine/tween/tween_transform.h"
+#include "game/characters/character_mouth.h"
 #include "game/core/app.h"
 #include "game/core/scene_paths.h"
 #include "game/core/sound_manager.h"
@@ -642,7 +643,8 @@ void HamburgerOven::Update() {
 }
 
 void HamburgerOven::MakeEatable(engine::SceneObject& food) {
-    (void)food;
+    for (CanEatFood* c : food.GetComponents<CanEatFood>())
+        c->m_Eatable = true;
 }
 
 void HamburgerOven::Enable(bool value) {

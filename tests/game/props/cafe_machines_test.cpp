@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "game/characters/character_mouth.h"
 #include "game/props/cafe_rig.h"
 
 namespace kivo {
@@ -328,9 +329,12 @@ protected:
 
 TEST_F(OvenTest, FoodEatenInsideTurnsTheOvenOffOnTheNextFrame) {
     GravityObject* burger = Food("Burger", 1, "Food");
+    auto* edible = burger->Owner()->AddComponent<CanEatFood>();
+    edible->m_Eatable = false; // cold from the fridge
     Drop(burger, kOven + glm::vec3(0, 0.6f, 0));
     R().StepSeconds(0.5f);
     ASSERT_TRUE(On());
+    EXPECT_TRUE(edible->m_Eatable) << "warmed, it can be eaten";
     engine::Destroy(burger->Owner()); // eaten: no contact ends
     Frames(2);
     EXPECT_TRUE(Off());
