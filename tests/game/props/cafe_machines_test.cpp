@@ -94,6 +94,23 @@ TEST_F(ExchangerTest, OutputsComeInTurnAndLandBesideTheirStandInOnTheMachinesFlo
     EXPECT_EQ(made, (std::vector<std::string>{"Juice1", "Juice2", "Juice3", "Juice1"}));
 }
 
+TEST_F(ExchangerTest, ProductsPileUpNoMoreThanTheMachinesLimiterKeeps) {
+    auto* limiter = m_Machine->Owner()->AddComponent<ObjectInstanceLimiter>();
+    limiter->m_MaxCount = 2;
+    std::vector<Ref<SceneObject>> made;
+    for (int i = 0; i < 3; ++i) {
+        Exchange();
+        R().StepSeconds(kWholeExchange);
+        ASSERT_NE(m_Machine->LastProduct(), nullptr);
+        made.emplace_back(m_Machine->LastProduct());
+        m_Machine->LastProduct()->SetPosition({8.0f + float(i), kStandY, 0});
+    }
+    Frames(1);
+    EXPECT_FALSE(made[0]) << "the oldest product went";
+    EXPECT_TRUE(made[1]);
+    EXPECT_TRUE(made[2]);
+}
+
 enum class Refusal { NoRowForIt, StandInMissing, MachineBusy };
 struct RefusalCase {
     const char* name;
