@@ -11,6 +11,7 @@
 #include "game/core/app.h"
 #include "game/core/scene_paths.h"
 #include "game/core/sound_manager.h"
+#include "game/props/cafe_helpers.h"
 #include "game/props/cafe_machines.h"
 #include "game/props/effects.h"
 #include "game/props/liquids.h"
@@ -18,6 +19,8 @@
 #include "game/world/gravity_object.h"
 
 namespace kivo {
+
+using namespace cafe_detail;
 
 KIVO_COMPONENT(JuiceMashine);
 KIVO_COMPONENT(CoffeBoxButton);
@@ -27,17 +30,9 @@ namespace {
 /// The spout ray starts this far below the stream and is this long (world units).
 constexpr float kSpoutGap = 0.1f, kSpoutRay = 0.5f;
 
-bool Alive(const engine::SceneObject* o) {
-    return o && !o->IsDestroying();
-}
-
 engine::SceneObject* StartSound(SoundType type) {
     SoundManager* s = MachineSounds();
     return s ? s->CreateAudioShot(type) : nullptr;
-}
-
-void PlaySound(SoundType type) {
-    if (SoundManager* s = MachineSounds()) s->PlayOneShot(type);
 }
 
 /// The vessel is still where the spout pours: it exists, no finger holds it, and the spout's ray
