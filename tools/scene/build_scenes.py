@@ -70,6 +70,7 @@ import liquids  # noqa: E402  (the café's bottles, jug, glasses, pot and teapot
 import stations  # noqa: E402  (seats, the music stage, the play room's toys; tools/scene/stations.py)
 import gifts  # noqa: E402  (the gift machine, the bag and the bin; tools/scene/gifts.py)
 import laundry  # noqa: E402  (the washing machine and its shirt; tools/scene/laundry.py)
+import cafe  # noqa: E402  (the cafe's machines)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -784,6 +785,8 @@ def floor_root(f):
     props += liquids.floor_liquids(f, THIS)
     props += stations.floor_stations(f, THIS)
     props += gifts.floor_gifts(f, THIS) + laundry.floor_laundry(f, THIS)
+    props += cafe.floor_cafe(f, THIS)
+    extra += cafe.floor_art(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1572,6 +1575,7 @@ def screenshot_script():
         steps += supplies.screenshot_steps(THIS, f, shots)
         steps += switches.screenshot_steps(THIS, f, shots)
         steps += gifts.screenshot_steps(THIS, f, shots) + laundry.screenshot_steps(THIS, f, shots)
+        steps += cafe.screenshot_steps(THIS, f, shots)
         steps += tap(house_point('Home'))
         steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     # floor 0 from the left: the props by the cafe tables
@@ -1634,7 +1638,9 @@ def main():
         stations,
         gifts,
         laundry,
+        cafe,
     ]
+    cafe.write_animations(ROOT)
     for name, fn in [entry for module in scenario_modules for entry in module.SCENARIOS]:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     # The ice cream waits in tests/data/scripts until the dolls' mouths take food.

@@ -144,6 +144,12 @@ engine::SceneObject* ATM::CreateMoney() {
     if (!note) return nullptr;
     note->SetName("Note " + std::to_string(moneyMade + 1));
     note->SetActive(true);
+    if (auto* g = note->GetComponent<GravityObject>()) {
+        // out of the slot it flutters down to the boards below the machine
+        g->m_Floor = m_Floor;
+        g->ManualInit();
+        g->ActionUp(glm::vec3(0));
+    }
     if (OnNotePaid) OnNotePaid(*note);
     m_CreatedMoney.emplace_back(note);
     ++moneyMade;
