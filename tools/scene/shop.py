@@ -12,7 +12,7 @@ Z = 9.0                        # with the belt: in front of the furniture, behin
 ATM_X, ATM_BOTTOM = 7.75, 1.55
 TILL_X = 9.35                  # on the counter's left end, over the belt's stopping end
 DRAWER_CLOSED, DRAWER_OPEN = [0.02, 0.06, -0.01], [-0.55, 0.06, -0.01]
-SIGN_X, SIGN_TOP, SIGN_SCALE = 13.65, 6.75, 0.8
+SIGN_X, SIGN_TOP, SIGN_SCALE = 13.3, 6.75, 0.8
 NOTES = ['shop/note_green', 'shop/note_blue', 'shop/note_pink']
 PAPER = dict(m_PickSound=2, m_DropSound=6)      # PickHand, DropClothes: a soft paper landing
 DISPLAY = '#9ff0b4'                               # the displays' glowing green
@@ -92,8 +92,8 @@ def sign_post(b):
         b.obj('Icon', [b.comp('SpriteRenderer', m_Sprite='shop/icon_blank', m_SortingOrder=1)], position=(-0.45, 0, -0.01),
               scale=[0.9, 0.9, 1]),
         b.obj('AppName', [b.comp('SpriteRenderer', m_SortingOrder=2),
-                          b.comp('TextMesh', m_Text='', m_FontSize=16, m_CharacterSize=1.0, m_Anchor=3,
-                                 m_FontStyle=1, m_Color='#5b4636')], position=(-0.12, 0, -0.02)),
+                          b.comp('TextMesh', m_Text='', m_FontSize=14, m_CharacterSize=1.0, m_Anchor=3,
+                                 m_FontStyle=1, m_Color='#5b4636')], position=(-0.16, 0, -0.02)),
     ], active=False)
     return b.obj('SignPost', [
         b.comp('BoxCollider2D', enabled=False, m_Size=[1.5, 0.8]),

@@ -153,12 +153,14 @@ engine::SceneObject* ATM::CreateMoney() {
     if (OnNotePaid) OnNotePaid(*note);
     m_CreatedMoney.emplace_back(note);
     ++moneyMade;
-    // Past the count the oldest go: one nobody uses is cleared away, one in use is no longer counted.
-    std::erase_if(m_CreatedMoney, [](const engine::Ref<engine::SceneObject>& n) { return !n.Get() || n->IsDestroying(); });
+    // Notes somebody uses (a finger, a doll, the drawer, a pile) are no longer counted; past the count
+    // the oldest of the others is cleared away.
+    std::erase_if(m_CreatedMoney, [this, note](const engine::Ref<engine::SceneObject>& n) {
+        return !n.Get() || n->IsDestroying() || (n.Get() != note && InUse(*n));
+    });
     while (int(m_CreatedMoney.size()) > kMaxCounted) {
-        engine::SceneObject* oldest = m_CreatedMoney.front().Get();
+        Owner()->GetWorld()->Destroy(m_CreatedMoney.front().Get());
         m_CreatedMoney.erase(m_CreatedMoney.begin());
-        if (!InUse(*oldest)) Owner()->GetWorld()->Destroy(oldest);
     }
     return note;
 }
