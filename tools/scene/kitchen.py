@@ -4,8 +4,8 @@ build_scenes.py for each floor's props.
     floor 0:  the pizza oven over its fire on the boards between the counter and the table, three logs
               in front of the counter; a work table right of the dining table with the dough pile, the
               rolling pin and a bowl of toppings; a wall shelf over the counter with the sweets box, the
-              sushi mat and two pieces for it; a wall shelf right of the window with the fryer, a potato
-              and a plate carrying two stacked cookies.
+              sushi mat and two pieces for it; a wall shelf right of the window with a plate carrying two
+              stacked cookies, a potato and the fryer.
     floor 2:  the jewellery stand beside the bed's end, a bracelet and earrings on its two hooks.
 
 Nothing stands under a screen button (see the comment above PROPS in build_scenes.py): the work table's
@@ -24,23 +24,25 @@ FOOD_LAYER = 22          # keeps its layer while on a dragged doll
 MIN_TOUCH = 0.45         # the least height of a touch box, for small fingers
 
 OVEN_X = -12.95
-WORK_TABLE_X = -8.25
-WORK_TOP = 1.12          # the work table's top above its feet (its picture)
+WORK_TABLE_X = -7.95
+WORK_TOP = 1.26          # the work table's top above its feet (its picture): a book lifted off the boards below stays clear of it
 SHELF_A = (-17.0, -13.8, 3.35)   # over the counter: x0, x1, top above the floor's bottom
 SHELF_B = (-9.95, -7.35, 2.95)   # right of the window, under the hanging pans
 SHELF_THICK = 0.1
 FRYER_OIL = 0.44         # the oil's surface above the fryer's bottom
 PLATE_SURFACE = 0.12     # what lies on the plate rests this high above its bottom
+PLATE_BAND = 0.04        # the plate's surface is a thin band, wholly above the plate's own bottom
+COOKIE_TOP = 0.02        # likewise a cookie's top
 PIZZA_REACH = 0.6        # a topping is taken within this of the base's middle (the base's half width)
-STAND_X = -9.0           # the jewellery stand: right of the teddy button's column at the entry
+STAND_X = -8.8           # the jewellery stand: right of the teddy button's column at the entry
 HOOK_Y = 0.88            # the stand's hooks above its bottom, and their half spread
 HOOK_DX = 0.27
 
 
-def _ground(b, name, x0, x1, top, tag=None):
+def _ground(b, name, x0, x1, top, tag=None, thick=SHELF_THICK):
     """A flat top that things rest on: a box collider on the ground layer (the art draws the surface)."""
-    return b.obj(name, [b.comp('BoxCollider2D', m_Size=[round(x1 - x0, 3), SHELF_THICK])],
-                 position=((x0 + x1) / 2, top - SHELF_THICK / 2, 0), layer=b.GROUND_LAYER, tag=tag)
+    return b.obj(name, [b.comp('BoxCollider2D', m_Size=[round(x1 - x0, 3), thick])],
+                 position=((x0 + x1) / 2, top - thick / 2, 0), layer=b.GROUND_LAYER, tag=tag)
 
 
 def _box(b, art, trigger=False, scale=1.0):
@@ -136,14 +138,14 @@ def work_table(b):
     out = [b.sprite('kitchen/work_table', (WORK_TABLE_X, b.STAND), b.Z_FURNITURE, obj_name='WorkTable'),
            _ground(b, 'WorkTableTop', WORK_TABLE_X - w / 2 + 0.05, WORK_TABLE_X + w / 2 - 0.05, top)]
     out.append(b.obj('DoughPile', [b.comp('ObjectInstanceLimiter', m_MaxCount=3)],
-                     [dough_item(b, 'Dough', 0, 0, 0)], position=(-9.05, top, 9.4)))
-    out.append(_food(b, 'RollingPin', 'rolling_pin', -8.25, top, kind='RollingPin', pick=PICK_WOOD, drop=DROP_WOOD,
+                     [dough_item(b, 'Dough', 0, 0, 0)], position=(-8.75, top, 9.4)))
+    out.append(_food(b, 'RollingPin', 'rolling_pin', -7.95, top, kind='RollingPin', pick=PICK_WOOD, drop=DROP_WOOD,
                      tag=None, children=[_particles('Particle', '#fffaf1', 25, 0.5)]))
     out.append(b.obj('Toppings', [b.comp('ObjectInstanceLimiter', m_MaxCount=12)], [
         topping_item(b, 'Tomato', 'tomato', -0.25, 0.0, 0.0),
         topping_item(b, 'Mushroom', 'mushroom', 0.05, 0.0, 0.01),
         topping_item(b, 'Cheese', 'cheese', 0.33, 0.0, 0.02),
-    ], position=(-7.55, top + 0.14, 9.4)))
+    ], position=(-7.25, top + 0.14, 9.4)))
     return out
 
 
@@ -194,12 +196,15 @@ def fryer(b, x, y):
 
 def plate_with_cookies(b, x, y):
     here = KITCHEN_PATH + 'Plate'
-    cookie_h = b.world_size('kitchen/cookie')[1]
-    snap = lambda: b.obj('SnapPoint', position=(0, round(cookie_h * 0.75, 3), -0.01))
-    top = _food(b, 'Cookie (2)', 'cookie', 0, round(cookie_h * 0.75, 3), kind='PlaceSameObjetOnAnother', trigger=True,
-                z=-0.01, children=[snap()], m_SnappedBelow=here + '/Cookie (1)#PlaceSameObjetOnAnother')
+    cookie_w, cookie_h = b.world_size('kitchen/cookie')
+    up = round(cookie_h * 0.75, 3)
+    # a cookie's top is ground: what is stacked on it (or dropped on it) rests there
+    tops = lambda: [b.obj('SnapPoint', position=(0, up, -0.01)),
+                    _ground(b, 'Top', -cookie_w * 0.35, cookie_w * 0.35, up, thick=COOKIE_TOP)]
+    top = _food(b, 'Cookie (2)', 'cookie', 0, up, kind='PlaceSameObjetOnAnother', trigger=True,
+                z=-0.01, children=tops(), m_SnappedBelow=here + '/Cookie (1)#PlaceSameObjetOnAnother')
     first = _food(b, 'Cookie (1)', 'cookie', 0, PLATE_SURFACE - 0.06, kind='PlaceSameObjetOnAnother', trigger=True, z=-0.8,
-                  children=[snap(), top], m_SnappedTop=here + '/Cookie (1)/Cookie (2)#PlaceSameObjetOnAnother')
+                  children=tops() + [top], m_SnappedTop=here + '/Cookie (1)/Cookie (2)#PlaceSameObjetOnAnother')
     w, h = b.world_size('props/plate')
     return b.obj('Plate', [
         b.comp('SpriteRenderer', m_Sprite='props/plate'),
@@ -208,7 +213,7 @@ def plate_with_cookies(b, x, y):
         b.comp('BoxCollider2D', m_Size=[round(w, 3), 0.8], m_Offset=[0, 0.4], m_IsTrigger=True),
         b.comp('ObjectBottom', m_Center=[0, -0.06, 0], m_Width=round(w * 0.7, 3)),
         b.comp('Plate', m_PickSound=PICK_GLASS, m_DropSound=DROP_GLASS, m_Mask=b.GROUND_MASK),
-    ], [_ground(b, 'Surface', -w / 2 + 0.1, w / 2 - 0.1, PLATE_SURFACE - 0.06), first],
+    ], [_ground(b, 'Surface', -w / 2 + 0.1, w / 2 - 0.1, PLATE_SURFACE - 0.06, thick=PLATE_BAND), first],
         position=(x, y + 0.06, 0))
 
 
@@ -217,9 +222,10 @@ def shelves(b):
     ya, yb = SHELF_A[2], SHELF_B[2]
     out += [sweets_box(b, -16.35, ya), sushi_mat(b, -15.2, ya),
             _food(b, 'Sushi', 'sushi', -14.45, ya), _food(b, 'Shrimp', 'shrimp', -14.05, ya)]
-    out += [fryer(b, -9.4, yb),
+    # the plate at the shelf's left end: nothing on the boards below it is caught falling past it
+    out += [plate_with_cookies(b, -9.4, yb),
             _food(b, 'Potato', 'potato', -8.7, yb, kind='PotatoBag', tag='Potatoes', pick=PICK_HAND, drop=DROP_CLAY),
-            plate_with_cookies(b, -7.95, yb)]
+            fryer(b, -7.95, yb)]
     return out
 
 

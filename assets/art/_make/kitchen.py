@@ -171,12 +171,12 @@ def shelf():
 
 
 def work_table():
-    W, H = 260, 118
+    W, H = 260, 132
     _write('work_table', W, H, [
-        rect(14, 24, 12, 92, 3, WOOD_D, True),
-        rect(234, 24, 12, 92, 3, WOOD_D, True),
+        rect(14, 24, 12, 106, 3, WOOD_D, True),
+        rect(234, 24, 12, 106, 3, WOOD_D, True),
         rect(4, 6, 252, 20, 5, light(WOOD, 0.2), True),
-        rect(26, 70, 208, 8, 3, WOOD_D, True),
+        rect(26, 80, 208, 8, 3, WOOD_D, True),
     ])
 
 

@@ -91,6 +91,8 @@ void Plate::OnTriggerBegin(engine::Collider2D& other) {
     GravityObject* go = GravityOf(other);
     if (!go || go->Owner() == Owner() || Owner()->IsChildOf(go->Owner())) return;
     if (!(go->m_IsDraggable || go->m_IsFalling) || !CanFitInOnPlate(go)) return;
+    std::erase_if(m_Taken, [go](const Taken& t) { return !t.m_Object || t.m_Object.Get() == go->Owner(); });
+    m_Taken.push_back({engine::Ref<engine::SceneObject>(go->Owner()), engine::Ref<engine::SceneObject>(go->Owner()->Parent())});
     go->Owner()->SetParent(Owner(), true);
     const engine::Ref<Plate> self(this);
     const engine::Ref<GravityObject> food(go);
@@ -103,8 +105,7 @@ void Plate::Landed(GravityObject* go) {
     if (!go || go->Owner()->Parent() != Owner()) return;
     const glm::vec3 bottom = go->GetBottom() ? go->GetBottom()->GetCenterPoint() : go->Owner()->Position();
     if (Owner()->Position().y > bottom.y) {
-        if (engine::SceneObject* floor = FloorRootOf(*this)) go->Owner()->SetParent(floor, true);
-        go->m_HitGroundDelegate = nullptr;
+        GiveBack(go);
         return;
     }
     glm::vec3 p = go->Owner()->Position();
@@ -116,7 +117,21 @@ void Plate::OnTriggerEnd(engine::Collider2D& other) {
     GravityObject* go = GravityOf(other);
     if (!go || go->Owner()->Parent() != Owner()) return;
     if (!(go->m_IsDraggable || go->m_IsFalling)) return;
-    if (engine::SceneObject* floor = FloorRootOf(*this)) go->Owner()->SetParent(floor, true);
+    GiveBack(go);
+}
+
+void Plate::GiveBack(GravityObject* go) {
+    engine::SceneObject* floor = FloorRootOf(*this);
+    engine::SceneObject* to = floor;
+    for (const Taken& t : m_Taken)
+        if (t.m_Object.Get() == go->Owner()) {
+            engine::SceneObject* from = t.m_From.Get();
+            if (from && floor && (from == floor || from->IsChildOf(floor)) && from != Owner() &&
+                !from->IsChildOf(Owner()))
+                to = from;
+        }
+    std::erase_if(m_Taken, [go](const Taken& t) { return !t.m_Object || t.m_Object.Get() == go->Owner(); });
+    if (to) go->Owner()->SetParent(to, true);
     go->m_HitGroundDelegate = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // its own kind, the sushi mat, potatoes that sizzle in oil and the sweets box.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "game/world/gravity_object.h"
@@ -37,10 +38,20 @@ public:
     void OnTriggerBegin(engine::Collider2D& other) override;
     void OnTriggerEnd(engine::Collider2D& other) override;
 
+    /// What the plate carries and where each came from.
+    struct Taken {
+        engine::Ref<engine::SceneObject> m_Object;
+        engine::Ref<engine::SceneObject> m_From;
+    };
+    std::vector<Taken> m_Taken;
+
 private:
     /// The landing of something the plate took: on the plate it is drawn in front, below it it goes
     /// back to the floor.
     void Landed(GravityObject* go);
+    /// Off the plate: back where it was before the plate took it when that is still part of the
+    /// plate's floor (the floor's props), else the floor's root.
+    void GiveBack(GravityObject* go);
 };
 
 /// Food that stacks on a free piece of its own kind (pancakes, cookies, burger layers).
