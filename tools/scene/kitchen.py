@@ -30,9 +30,6 @@ SHELF_A = (-17.0, -13.8, 3.35)   # over the counter: x0, x1, top above the floor
 SHELF_B = (-9.95, -7.35, 2.95)   # right of the window, under the hanging pans
 SHELF_THICK = 0.1
 FRYER_OIL = 0.44         # the oil's surface above the fryer's bottom
-PLATE_SURFACE = 0.12     # what lies on the plate rests this high above its bottom
-PLATE_BAND = 0.04        # the plate's surface is a thin band, wholly above the plate's own bottom
-COOKIE_TOP = 0.02        # likewise a cookie's top
 PIZZA_REACH = 0.6        # a topping is taken within this of the base's middle (the base's half width)
 STAND_X = -8.8           # the jewellery stand: right of the teddy button's column at the entry
 HOOK_Y = 0.88            # the stand's hooks above its bottom, and their half spread
@@ -198,23 +195,20 @@ def plate_with_cookies(b, x, y):
     here = KITCHEN_PATH + 'Plate'
     cookie_w, cookie_h = b.world_size('kitchen/cookie')
     up = round(cookie_h * 0.75, 3)
-    # a cookie's top is ground: what is stacked on it (or dropped on it) rests there
-    tops = lambda: [b.obj('SnapPoint', position=(0, up, -0.01)),
-                    _ground(b, 'Top', -cookie_w * 0.35, cookie_w * 0.35, up, thick=COOKIE_TOP)]
+    tops = lambda: [b.obj('SnapPoint', position=(0, up, -0.01))]
     top = _food(b, 'Cookie (2)', 'cookie', 0, up, kind='PlaceSameObjetOnAnother', trigger=True,
                 z=-0.01, children=tops(), m_SnappedBelow=here + '/Cookie (1)#PlaceSameObjetOnAnother')
-    first = _food(b, 'Cookie (1)', 'cookie', 0, PLATE_SURFACE - 0.06, kind='PlaceSameObjetOnAnother', trigger=True, z=-0.8,
+    first = _food(b, 'Cookie (1)', 'cookie', 0, 0, kind='PlaceSameObjetOnAnother', trigger=True, z=-0.8,
                   children=tops() + [top], m_SnappedTop=here + '/Cookie (1)/Cookie (2)#PlaceSameObjetOnAnother')
     w, h = b.world_size('props/plate')
     return b.obj('Plate', [
         b.comp('SpriteRenderer', m_Sprite='props/plate'),
-        b.comp('BoxCollider2D', m_Size=[round(w * 0.9, 3), MIN_TOUCH], m_Offset=[0, round(MIN_TOUCH / 2 - 0.06, 3)]),
+        b.comp('BoxCollider2D', m_Size=[round(w * 0.9, 3), MIN_TOUCH], m_Offset=[0, round(MIN_TOUCH / 2, 3)]),
         # what is let go over it, up to a hand's breadth above it
         b.comp('BoxCollider2D', m_Size=[round(w, 3), 0.8], m_Offset=[0, 0.4], m_IsTrigger=True),
-        b.comp('ObjectBottom', m_Center=[0, -0.06, 0], m_Width=round(w * 0.7, 3)),
+        b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(w * 0.7, 3)),
         b.comp('Plate', m_PickSound=PICK_GLASS, m_DropSound=DROP_GLASS, m_Mask=b.GROUND_MASK),
-    ], [_ground(b, 'Surface', -w / 2 + 0.1, w / 2 - 0.1, PLATE_SURFACE - 0.06, thick=PLATE_BAND), first],
-        position=(x, y + 0.06, 0))
+    ], [first], position=(x, y, 0))
 
 
 def shelves(b):

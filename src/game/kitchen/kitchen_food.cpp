@@ -104,7 +104,10 @@ void Plate::OnTriggerBegin(engine::Collider2D& other) {
 void Plate::Landed(GravityObject* go) {
     if (!go || go->Owner()->Parent() != Owner()) return;
     const glm::vec3 bottom = go->GetBottom() ? go->GetBottom()->GetCenterPoint() : go->Owner()->Position();
-    if (Owner()->Position().y > bottom.y) {
+    // The plate's own bottom is where what it carries lands (on the plate's ground): lower is beside it.
+    const ObjectBottom* own = GetBottom();
+    const float plateY = own ? own->GetCenterPoint().y : Owner()->Position().y;
+    if (plateY - kBelow > bottom.y) {
         GiveBack(go);
         return;
     }
@@ -371,6 +374,9 @@ void SweetsBox::CreateSweets() {
                 if (auto* io = p->GetComponent<InteractableObject>()) io->RemoveEvent(ActionType::Down, s->Owner());
             },
             kReach);
+    // The template sleeps in the box and never learnt its floor: the portion is on the box's.
+    for (OrderedObject* o : portion->GetComponents<OrderedObject>())
+        o->m_PFloor = m_PFloor;
     portion->SetActive(true);
     if (!portion->GetComponent<engine::TweenLocalPosition>()) PortionArrived(portion);
 }

@@ -24,6 +24,8 @@ public:
     static constexpr float kDefaultMaxWidth = 0.55f;
     /// What stays on the plate is drawn this much in front of it (world units toward the viewer).
     static constexpr float kInFront = 0.8f;
+    /// What lands more than this below the plate's bottom (world units) landed beside it, lower down.
+    static constexpr float kBelow = 0.05f;
 
     /// Fits when its size is below this.
     float m_MaxWidth = kDefaultMaxWidth;

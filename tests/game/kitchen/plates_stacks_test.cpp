@@ -12,24 +12,19 @@ using test::KitchenTest;
 
 // ---- plates ----------------------------------------------------------------------------------------
 
-// A plate lying on a little table (top at 1.0, x -0.6..0.6): its picture, its take area above it and
-// its carrying surface, ground at 1.1.
+// A plate lying on a little table (top at 1.0, x -0.6..0.6): its picture and its take area above it.
+// What it carries lies on the table with it, drawn in front of it.
 class PlateTest : public KitchenTest {
 protected:
     static constexpr float kTableTop = 1.0f;
-    static constexpr float kSurface = 1.1f;
+    static constexpr float kSurface = kTableTop;
 
     void SetUp() override {
         KitchenTest::SetUp();
         test::GroundBox(W(), "Table", -0.6f, 0.9f, 0.6f, kTableTop, Floor0());
         m_Plate = test::BoxProp<Plate>(W(), "Plate", {0, kTableTop + 0.05f, 0}, Floor0(), {1.0f, 0.1f});
-        // Its position is the middle of its rim, above its bottom: what lands beside it lands lower.
-        m_Plate->Owner()->GetComponent<ObjectBottom>()->m_Center = {0, -0.05f, 0};
         m_Plate->m_PickOffset = glm::vec3(0);
         Area(m_Plate->Owner(), {2.0f, 1.2f}, 0.6f);
-        engine::SceneObject* surface = test::GroundBox(W(), "Surface", -0.45f, kSurface - 0.04f, 0.45f, kSurface,
-                                                       m_Plate->Owner());
-        (void)surface;
         Frames(1);
     }
     Plate* m_Plate = nullptr;
@@ -50,15 +45,24 @@ TEST_P(PlateFitTest, NarrowFoodRidesOnThePlateAndWideFoodIsLeftAlone) {
     EXPECT_EQ(m_Plate->CanFitInOnPlate(food), c.taken);
     Drop(food, {0, 2.0f, 0});
     Rest();
-    EXPECT_NEAR(test::BottomY(*food), kSurface, 1e-3f) << "either way it lands on the plate's surface";
+    EXPECT_NEAR(test::BottomY(*food), kSurface, 1e-3f) << "either way it lands where the plate lies";
     EXPECT_EQ(food->Owner()->Parent(), c.taken ? m_Plate->Owner() : Floor0());
     if (c.taken)
         EXPECT_LT(food->Owner()->Position().z, m_Plate->Owner()->Position().z - Plate::kInFront + 0.01f)
             << "drawn in front of the plate";
 
-    Drop(m_Plate, {-4, 1.5f, 0});
+    // The plate is taken by its rim, beside what lies on it.
+    const glm::vec3 rim = m_Plate->Owner()->Position() + glm::vec3(0.46f, 0.05f, 0);
+    R().TouchDown(0, ScreenOf(rim));
+    Frames(1);
+    for (int i = 1; i <= 8; ++i) {
+        R().TouchMove(0, ScreenOf(rim + (glm::vec3(-4, 1.5f, 0) - rim) * (float(i) / 8)));
+        Frames(1);
+    }
+    LetGo({-4, 1.5f, 0});
     Rest();
-    EXPECT_NEAR(food->Owner()->Position().x, c.taken ? -4.0f : 0.0f, 1e-3f);
+    ASSERT_LT(m_Plate->Owner()->Position().x, -3);
+    EXPECT_NEAR(food->Owner()->Position().x - m_Plate->Owner()->Position().x, c.taken ? 0.0f : 4.46f, 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlateFitTest,
