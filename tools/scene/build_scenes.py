@@ -62,6 +62,7 @@ import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad p
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
+import liquids  # noqa: E402  (the café's bottles, jug, glasses, pot and teapot)
 import kitchen  # noqa: E402  (the kitchen that cooks; the bedroom's jewellery stand)
 
 
@@ -410,6 +411,7 @@ GROUND_TOPS = {
     'music_stage': [(0.68, 0.96)], 'salon_chair': [(1.22, 0.5)],
 }
 GROUND_LAYER = 8
+IGNORE_RAYCAST = 2          # triggers that a touch goes through
 SOFT_LAYER = 9              # cushioned tops (sofa, bed): ground too, but teddies lean back on it
 SOFT_TOPS = {'sofa', 'bed'}
 GROUND_MASK = (1 << GROUND_LAYER) | (1 << SOFT_LAYER)
@@ -689,7 +691,7 @@ def prop(name, sprite_name, kind, x, y, poses=(), soft=False):
             comp('BoxCollider2D', m_Size=[round(w * TRAY_TAKE_WIDTH, 3), TRAY_TAKE_ABOVE + TRAY_TAKE_BELOW],
                  m_Offset=[0, round((TRAY_TAKE_ABOVE - TRAY_TAKE_BELOW) / 2, 4)], m_IsTrigger=True),
             comp('HoldingObject', m_OffsetY=0, m_Width=round(w * 0.85, 3)),
-        ], position=(0, surface, 0)))
+        ], position=(0, surface, 0), layer=IGNORE_RAYCAST))   # no touch of its own: it hides nothing behind
     return obj(name, comps, children, position=(x, y - bottom['m_Center'][1], 0), rotation=rotation)
 
 
@@ -769,6 +771,7 @@ def floor_root(f):
     props += floor_props(f)
     props += mounts.floor_mounts(f, sys.modules[__name__])
     props += supplies.floor_supplies(f, THIS)
+    props += liquids.floor_liquids(f, THIS)
     props += kitchen.floor_kitchen(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
@@ -1360,7 +1363,7 @@ def scenario_carry():
               expect(held, 'position.x', tray_x, tolerance=0.8),
               {'wait': 0.3},
               {'log': 'the tray to the big table, book and all'},
-              drag_prop(world_to_screen(tray_x - 0.6, tray_y + 0.05, cam_x, cam_y),
+              drag_prop(world_to_screen(tray_x + 0.6, tray_y + 0.05, cam_x, cam_y),
                         world_to_screen(table_x, table_top + 0.6, cam_x, cam_y)),
               until(tray, 'components.GravityObject.m_IsFalling', False, 3),
               until(tray, 'position.y', table_top, 3, tolerance=0.02),
@@ -1597,7 +1600,7 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + kitchen.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + liquids.SCENARIOS + kitchen.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)

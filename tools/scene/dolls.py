@@ -238,6 +238,7 @@ HAIR_LAYER = 23
 HAIR_MASK = 1 << HAIR_LAYER
 GROUND_MASK = (1 << 8) | (1 << 9)   # the ground and the cushioned tops, as for every prop
 PICK_HAND, DROP_CLOTHES = 2, 6        # SoundType: picked up by hand, lands soft like cloth
+MOUTH_ZONE_RADIUS = 0.26 * REF_HEAD   # mouth px: about the mouth and the lips around it
 GROWN_UPS = {'grandad', 'grownup_round', 'grownup'}
 # Singing voices: the grown-ups sing the tune an octave down or as a soft doo-doo, the children bright.
 SINGING = {'Otto': 'Voice_Sing2', 'Kofi': 'Voice_Sing2', 'Rosa': 'Voice_Sing3', 'Mei': 'Voice_Sing3'}
@@ -277,7 +278,13 @@ def doll_components(root, doll, shared, i):
                    character(doll, shared, i))
     for path, zones in ZONES.items():
         add_components(find(root, path), *[zone(kind, types) for kind, types in zones])
-    add_components(find(root, HEAD + '/Mouth'), {'type': 'CharacterMouth'})
+    mouth = find(root, HEAD + '/Mouth')
+    add_components(mouth, {'type': 'CharacterMouth'})
+    # what food is held to and drink poured into; it moves with the mouth and is never put in depth
+    mouth.setdefault('children', []).append(obj('MouthZone', [
+        trigger_circle(MOUTH_ZONE_RADIUS),
+        {'type': 'MouthOpen', 'm_CanOrder': False},
+        {'type': 'FillableMouth', 'm_CanOrder': False}]))
     return root
 
 

@@ -119,14 +119,16 @@ def dough_item(b, name, x, y, z):
     return _food(b, name, 'dough', x, y, pick=PICK_DOUGH, drop=DROP_DOUGH, supply=True, z=z, trigger=True,
                  comps=[b.comp('Dough'), b.comp('Snapper'), b.comp('TweenSpriteColor', enabled=False, duration=0.6,
                                                                    **{'from': '#fffaf1', 'to': '#ffffff'}),
-                        b.comp('ObjectColor', m_Color='#e9d3a6')],
+                        b.comp('ObjectColor', m_Color='#e9d3a6'),
+                        # raw until the oven has baked it
+                        b.comp('CanEatFood', m_Eatable=False)],
                  children=[b.sprite('kitchen/pizza_base', (0, 0), -0.002, obj_name='Pizza', active=False),
                            _particles('Particle_Puff', '#fffaf1', 40, 0.8, active=False, emitting=True)])
 
 
 def topping_item(b, name, art, x, y, z):
     return _food(b, name, art, x, y, supply=True, z=z,
-                 comps=[b.comp('PizzaPart', m_MinDistance=PIZZA_REACH, m_CanOrder=False)])
+                 comps=[b.comp('PizzaPart', m_MinDistance=PIZZA_REACH, m_CanOrder=False), b.comp('CanEatFood')])
 
 
 def work_table(b):

@@ -78,6 +78,8 @@ def item(b, name, art, kind, x, y, tilt, depth):
     ] + _carrier(b, kind)
     if art in COLOURS:
         comps.append(b.comp('ObjectColor', m_Color=COLOURS[art]))
+    if kind in ('fruit', 'bread'):
+        comps.append(b.comp('CanEatFood'))
     children = []
     if kind == 'cup':
         # nested in the stack its handle is hidden; a cup taken from it shows it

@@ -2,7 +2,7 @@
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies
+import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies, liquids
 import kitchen
 
 furniture.write_all()
@@ -20,6 +20,7 @@ mounts.write_all()
 adpanels.write_all()
 promo.write_all()
 supplies.write_all()
+liquids.write_all()
 kitchen.write_all()
 
 bottom = {}
@@ -43,6 +44,7 @@ for name in ['house/exterior', 'house/sky', 'title/background'] + ['house/floor%
 manifest.update(mounts.MANIFEST)
 manifest.update(adpanels.MANIFEST)
 manifest.update(supplies.MANIFEST)
+manifest.update(liquids.MANIFEST)
 manifest.update(kitchen.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:

@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "game/characters/character_mouth.h"
 #include "game/core/app.h"
 #include "game/core/scene_paths.h"
 #include "game/tweens/tween_start_drag_offset.h"

@@ -18,7 +18,6 @@
 namespace kivo {
 
 KIVO_COMPONENT(CharacterTrigger);
-KIVO_COMPONENT(CharacterMouth);
 
 namespace {
 float MoveTowards(float current, float target, float maxDelta) {
@@ -37,11 +36,6 @@ void CharacterTrigger::Fields(engine::FieldVisitor& v) {
     KIVO_FIELD(v, m_Timer);
     KIVO_FIELD(v, m_HandLayer);
     KIVO_FIELD(v, m_HandTarget);
-}
-
-void CharacterMouth::Fields(engine::FieldVisitor& v) {
-    Component::Fields(v);
-    KIVO_FIELD(v, m_Character);
 }
 
 Character* CharacterTrigger::Doll() const {

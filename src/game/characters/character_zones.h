@@ -1,9 +1,10 @@
 #pragma once
 // The parts of a doll that other objects reach it through: the trigger zones on its hands, body, head
-// and feet, which take the mounts dropped on them and give them back on the next touch, and its mouth.
+// and feet, which take the mounts dropped on them and give them back on the next touch.
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "game/characters/character_mouth.h"
 #include "game/interaction/interactable_object.h"
 #include "game/mounts/shoe_mount.h"
 
@@ -158,15 +159,6 @@ public:
 
 protected:
     void OnStartup() override;
-};
-
-/// The mouth of a character: where food and drink are taken.
-class CharacterMouth : public engine::Component {
-public:
-    /// Set by the character before its first frame.
-    engine::Ref<Character> m_Character;
-
-    void Fields(engine::FieldVisitor& v) override;
 };
 
 } // namespace kivo

@@ -50,6 +50,8 @@ engine::SceneObject* InputProcess::TouchTarget(engine::SceneObject* hit) {
     Character* owner = nullptr;
     for (InteractableObject* c : hit->GetComponents<InteractableObject>()) {
         auto* zone = dynamic_cast<CharacterTrigger*>(c);
+        // The mouth's zones are the doll's too.
+        if (!zone && (dynamic_cast<MouthOpen*>(c) || dynamic_cast<FillableMouth*>(c))) continue;
         // Something of its own to touch (a mounted prop, a hat stand): the touch is its.
         if (!zone) return hit;
         if (!owner) owner = zone->m_Parent.Get();
@@ -187,8 +189,10 @@ bool InputProcess::MouseDown(int slot) {
     if (panel && panel->m_Opened && panel->m_Camera && IsInGUIArea()) camera = panel->m_Camera.Get();
     if (!camera) return false;
     m_Ray = camera->ScreenPointToRay(m_MousePos[slot]);
+    // Take areas that are no touchable thing of their own (a tray's) sit on the "Ignore Raycast" layer,
+    // so that what lies behind them can still be picked up.
     m_Hit = engine::Physics2D::GetRayIntersection(m_Ray.origin, m_Ray.direction, engine::kInfinity,
-                                                  engine::LayerMask::kAll);
+                                                  engine::LayerMask::kDefaultRaycastLayers);
     engine::SceneObject* hitObject = TouchTarget(m_Hit.Object());
     m_Hit = {}; // the collider pointer is valid for this call only
     if (!hitObject) return false;
@@ -252,7 +256,7 @@ int InputProcess::GetDraggID(const engine::SceneObject* g) const {
     for (int i = 0; i < (int)touches.size(); ++i) {
         const engine::Ray ray = camera->ScreenPointToRay(ScreenPoint(touches[i]));
         const engine::RaycastHit2D hit = engine::Physics2D::GetRayIntersection(
-            ray.origin, ray.direction, engine::kInfinity, engine::LayerMask::kAll);
+            ray.origin, ray.direction, engine::kInfinity, engine::LayerMask::kDefaultRaycastLayers);
         if (hit && TouchTarget(hit.Object()) == g) return i;
     }
     return 0;

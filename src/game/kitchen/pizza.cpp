@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/core/field.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/renderers.h"
 #include "game/attachments/snapper.h"
+#include "game/characters/character_mouth.h"
 #include "game/core/app.h"
 #include "game/core/scene_paths.h"
 #include "game/props/supplies.h"
@@ -34,40 +34,13 @@ glm::vec3 MoveTowards(const glm::vec3& from, const glm::vec3& to, float maxStep)
     return from + d / len * maxStep;
 }
 
-/// Sets the eating rules' "m_Eatable" through the rules' own field list, so the oven needs nothing of
-/// them but that name.
-class EatableWriter final : public engine::FieldVisitor {
-public:
-    bool m_Found = false;
-    void Visit(std::string_view name, bool& v) override {
-        if (name != "m_Eatable") return;
-        v = true;
-        m_Found = true;
-    }
-    void Visit(std::string_view, int&) override {}
-    void Visit(std::string_view, float&) override {}
-    void Visit(std::string_view, double&) override {}
-    void Visit(std::string_view, std::string&) override {}
-    void Visit(std::string_view, glm::vec2&) override {}
-    void Visit(std::string_view, glm::vec3&) override {}
-    void Visit(std::string_view, glm::vec4&) override {}
-    void Visit(std::string_view, glm::quat&) override {}
-    void Visit(std::string_view, engine::Color&) override {}
-    void Visit(std::string_view, engine::Rect&) override {}
-    void Visit(std::string_view, engine::RefBase&) override {}
-    void Visit(std::string_view, engine::AssetRefBase&) override {}
-    void VisitArray(std::string_view, engine::ArrayAdapter&) override {}
-    void VisitStruct(std::string_view, engine::StructAdapter&) override {}
-};
-
 } // namespace
 
 bool MakeEatable(engine::SceneObject& food) {
-    engine::Component* rules = food.GetComponent("CanEatFood");
+    CanEatFood* rules = food.GetComponent<CanEatFood>();
     if (!rules) return false;
-    EatableWriter w;
-    rules->Fields(w);
-    return w.m_Found;
+    rules->m_Eatable = true;
+    return true;
 }
 
 // ---- RollingPin ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/tween/tween_transform.h"
 #include "game/attachments/snapper.h"
+#include "game/characters/character_mouth.h"
 #include "game/kitchen/kitchen_rig.h"
 #include "game/kitchen/pizza.h"
 #include "game/props/supplies.h"
@@ -228,25 +229,12 @@ TEST_F(OvenTest, AnOvenPutToSleepWhileBakingIsColdAndBakesAgainWhenItWakes) {
     EXPECT_TRUE(Baking());
 }
 
-} // namespace
-} // namespace kivo
-
-// The oven only knows a food's eating rules by their name and their "m_Eatable" field; this stand-in
-// carries both.
-class CanEatFood : public engine::Component {
-public:
-    bool m_Eatable = false;
-    void Fields(engine::FieldVisitor& v) override { KIVO_FIELD(v, m_Eatable); }
-};
-
-namespace kivo {
-namespace {
 
 TEST_F(OvenTest, ABakingOvenMakesThePizzaEatableAndAPizzaWithoutEatingRulesBakesAsWell) {
     PizzaInTheSlot();
     engine::SceneObject* pizza = m_Slot->m_SnapObject->Owner();
     auto* rules = pizza->AddComponent<CanEatFood>();
-    ASSERT_STREQ(rules->TypeName(), "CanEatFood");
+    rules->m_Eatable = false; // raw
     for (int i = 0; i < 3; ++i)
         ThrowLog(i);
     Frames(2);
