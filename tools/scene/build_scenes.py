@@ -70,6 +70,7 @@ import stations  # noqa: E402  (seats, the music stage, the play room's toys; to
 import gifts  # noqa: E402  (the gift machine, the bag and the bin; tools/scene/gifts.py)
 import laundry  # noqa: E402  (the washing machine and its shirt; tools/scene/laundry.py)
 import cafe  # noqa: E402  (the cafe's machines)
+import kitchen  # noqa: E402  (the kitchen that cooks; the bedroom's jewellery stand)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -786,6 +787,7 @@ def floor_root(f):
     props += gifts.floor_gifts(f, THIS) + laundry.floor_laundry(f, THIS)
     props += cafe.floor_cafe(f, THIS)
     extra += cafe.floor_art(f, THIS)
+    props += kitchen.floor_kitchen(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1636,6 +1638,7 @@ def main():
         gifts,
         laundry,
         cafe,
+        kitchen,
     ]
     cafe.write_animations(ROOT)
     for name, fn in [entry for module in scenario_modules for entry in module.SCENARIOS]:

@@ -8,6 +8,7 @@ import icecream
 import stations
 import giftmachine, laundry
 import cafe
+import kitchen
 
 furniture.write_all()
 props.write_all()
@@ -31,6 +32,7 @@ liquids.write_all()
 stations.write_all()
 giftmachine.write_all(); laundry.write_all()
 cafe.write_all()
+kitchen.write_all()
 
 bottom = {}
 for n in range(4):
@@ -60,6 +62,7 @@ manifest.update(liquids.MANIFEST)
 manifest.update(stations.MANIFEST)
 manifest.update(giftmachine.MANIFEST); manifest.update(laundry.MANIFEST)
 manifest.update(cafe.MANIFEST)
+manifest.update(kitchen.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
