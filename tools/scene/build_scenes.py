@@ -62,6 +62,7 @@ import adpanels  # noqa: E402  (the billboard, the side banner, the title's ad p
 import moreapps  # noqa: E402  (the more-apps page, its seed and the title button's icon)
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
+import holders  # noqa: E402  (hooks, shelf slots, seat, potato basket, rope peg, flag, cart; tools/scene/holders.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -768,6 +769,7 @@ def floor_root(f):
     props += floor_props(f)
     props += mounts.floor_mounts(f, sys.modules[__name__])
     props += supplies.floor_supplies(f, THIS)
+    props += holders.floor_holders(f, THIS) + wardrobe.floor_garments(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1556,6 +1558,7 @@ def screenshot_script():
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     steps += strip_scene.screenshot_steps(THIS, shots)
     steps += dressup.screenshot_steps(THIS, shots)
+    steps += dressup.family_steps(THIS, shots)
     steps += [{'screenshot': shots + 'menu_reload.png'}]
     steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     if 'SideBanner' in REGISTERED:

@@ -3,6 +3,7 @@ import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
 import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies
+import holders, clothes
 
 furniture.write_all()
 props.write_all()
@@ -19,6 +20,8 @@ mounts.write_all()
 adpanels.write_all()
 promo.write_all()
 supplies.write_all()
+holders.write_all()
+clothes.garments()
 
 bottom = {}
 for n in range(4):
@@ -41,6 +44,8 @@ for name in ['house/exterior', 'house/sky', 'title/background'] + ['house/floor%
 manifest.update(mounts.MANIFEST)
 manifest.update(adpanels.MANIFEST)
 manifest.update(supplies.MANIFEST)
+manifest.update(holders.MANIFEST)
+manifest.update(clothes.GARMENT_MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')

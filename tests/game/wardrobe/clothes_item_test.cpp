@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/physics/collider2d.h"
 #include "game/characters/zones_rig.h"
@@ -76,6 +77,7 @@ TEST_F(GarmentTest, AGarmentUnfoldsInTheHandAndIsWornWhereItIsLetGoWhileTheOldOn
     Rest();
     EXPECT_TRUE(old->Owner()->ActiveSelf());
     EXPECT_TRUE(Packed(old));
+    EXPECT_NEAR(old->Owner()->Position().y, z.doll->Owner()->Position().y, 1e-3f) << "it came down to the doll";
     // Dropped off again, the old one falls like any garment.
     Drop(Gravity(old), {-6, 3, 0});
     Rest();
@@ -197,10 +199,12 @@ protected:
         m_Rail->m_HolderEnd = b;
         for (int i = 0; i < kHangers; ++i) {
             engine::SceneObject* h = W().CreateObject("Hanger" + std::to_string(i), o);
-            h->SetPosition({2.4f - 1.2f * float(i), 3, 1});
+            h->SetPosition({2.4f - 1.2f * float(i), 3, 1 + 0.1f * float(i)});
             TriggerBox(h, {0.4f, 0.4f});
             h->AddComponent<ObjectBottom>();
-            h->AddComponent<MovingObject>()->m_CanDrag = false;
+            auto* moving = h->AddComponent<MovingObject>();
+            moving->m_CanDrag = false;
+            moving->m_CanOrder = false;
             auto* hanger = h->AddComponent<ClothesSnapperHolder>();
             hanger->m_SnapTags = {"Clothes"};
             if (i == 1 && preset) hanger->m_SnapObject = preset;
@@ -235,6 +239,9 @@ class RailSlideTest : public RailTest, public ::testing::WithParamInterface<Slid
 TEST_P(RailSlideTest, HangersPushTheirNeighboursAlongAndStopAtTheirBands) {
     BuildRail();
     const SlideCase& c = GetParam();
+    std::vector<float> depths;
+    for (int i = 0; i < kHangers; ++i)
+        depths.push_back(Hanger(i)->Owner()->Position().z);
     const glm::vec3 from = Hanger(c.hanger)->Owner()->Position();
     Slide(from, {c.toX, 3, 1});
     LetGo({c.toX, 3, 1});
@@ -245,6 +252,8 @@ TEST_P(RailSlideTest, HangersPushTheirNeighboursAlongAndStopAtTheirBands) {
         if (i > 0)
             EXPECT_GE(FactorOf(i - 1) - FactorOf(i), ClothesHolderLine::kSpacing - 1e-4f)
                 << "hangers " << i - 1 << ", " << i;
+        // Pushed along the rail, each keeps its place front to back.
+        EXPECT_FLOAT_EQ(Hanger(i)->Owner()->Position().z, depths[size_t(i)]) << "hanger " << i;
     }
     // The dragged hanger ends at its band's edge on the side it went to.
     const glm::vec2 band = m_Rail->Band(c.hanger);
