@@ -36,7 +36,7 @@ HOOK_BOARD = (-10.57, 2.35)   # floor 2: the board's middle, under the bedroom s
 HANDBAG_HOOK = 3              # the hook nearest the door holds the handbag
 SEAT_X = -17.1                # floor 2: the toy seat, left of the bedside lamp
 POTATO_X = -14.4              # floor 0: on the boards in front of the counter's drawers
-CART_X = 12.45                # floor 0: past the end of the shop counter, left of the block by the shaft
+CART_X = 12.52                # floor 0: past the end of the shop counter, left of the block by the shaft
 ROPE_PEG = (-10.0, 2.3)       # floor 3: under the rainbow picture, above the buttons' corner
 FLAG_X = -15.7                # floor 3: left of the toy box
 

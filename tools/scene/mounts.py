@@ -381,9 +381,12 @@ def scenario_band(b):
               {'drag': {'from': {'at': strip_scene.strip_screen(b, 0)}, 'to': {'at': drop}}, 'seconds': 0.8},
               b.until(landed, 'components.Character.m_IsFalling', False, 3, mayBeMissing=True),
               {'wait': 1.0}]
+    # An instrument stands on its end and hangs PICK_LIFT above the finger: the finger lets go that far
+    # under the hand, so that the instrument's end is on the hand (a hand zone is a small circle).
+    under = [0, -round(b.PICK_LIFT * b.PX_PER_UNIT, 1)]
     for who, what in ((lina, 'Guitar'), (landed, 'Trumpet')):
         steps += [{'log': what + ' into a hand'},
-                  b.drag_prop({'object': _path(1, what)}, {'object': who + '/' + HAND}, 1.0),
+                  b.drag_prop({'object': _path(1, what)}, {'object': who + '/' + HAND, 'offset': under}, 1.0),
                   b.until(who + '/' + HAND + '/' + what, 'components.InstrumentMount.m_IsMounted', True, 2,
                           mayBeMissing=True),
                   {'wait': 0.5}]

@@ -222,11 +222,11 @@ RAIL_X = -3.8                 # the wardrobe rail's middle (build_scenes FURNITU
 RAIL_ENDS = (-5.1, -3.0)     # where hangers ride: from the left post to short of the screen buttons' corner
 RAIL_BAR = 2.8                # the bar's middle above where the rail's feet stand (furniture art)
 # index 0 nearest the rail's end (its right) and in front: the first a finger finds whole
-ON_RAIL = ['TeeStar', 'FlowerDress', 'Cardigan', 'JumperHeart', 'Romper', 'Shirt', 'Blouse', 'Dungarees']
+ON_RAIL = ['TeeStar', 'FlowerDress', 'Blouse', 'Cardigan', 'JumperHeart', 'Romper', 'Shirt', 'Dungarees',
+           'SkirtFrill']
 # folded: (name, x, where: None for the boards or the furniture index it lies on). Under the rail between
-# its wheels, on the bed beside the cushion and at its foot, and on the boards by the bedroom door.
-FOLDED = [('Jeans', -3.85, None), ('Shorts', -3.2, None), ('SkirtDots', -11.5, 0), ('Trousers', -13.2, 0),
-          ('SkirtFrill', -9.1, None)]
+# its wheels, and on the bed between the cushion and the teddy. The blouse carries its skirt (COSTUMES).
+FOLDED = [('Jeans', -3.85, None), ('Shorts', -3.2, None), ('Trousers', -13.2, 0)]
 HANGER_DROP = 0.28            # a garment's shoulders this far under the top of its hanger's hook
 Z_RAIL = 9.3                  # hangers in front of the rail, behind the dolls and the props
 Z_STEP = 0.02                 # each hanger further right a little further back, so a touch takes one
@@ -240,24 +240,44 @@ def _garments():
     return clothes_art.garments()
 
 
-def garment(b, name, x, y, packed, offset):
-    """A registry item as a thing of the house: folded (box collider) or laid out (outline collider)."""
+# A costume: the main item and the piece that is worn with it. The piece waits hidden inside the main
+# item, and its picture hangs under the main one's ("CostumeParts") while the main item is laid out.
+COSTUMES = {'Blouse': 'SkirtDots'}
+COSTUME_OVERLAP = 0.08        # the piece's top tucked this far under the main item's hem
+
+
+def garment(b, name, x, y, packed, offset, path=None, active=True, parent=None):
+    """A registry item as a thing of the house: folded (box collider) or laid out (outline collider).
+    `path` is its scene path (for its costume's links), `parent` the path of the item it belongs to."""
     folded_art, flat_art = _garments()[name]
     fw, fh = b.world_size(folded_art)
     w, h = b.world_size(flat_art)
     touch_h = max(fh, MIN_TOUCH)
-    outline = [[round(-w / 2, 3), 0], [round(w / 2, 3), 0], [round(w / 2, 3), round(h, 3)], [round(-w / 2, 3), round(h, 3)]]
+    low, children, fields = 0.0, [], {}
+    piece = COSTUMES.get(name)
+    if piece:
+        pw, ph = b.world_size(_garments()[piece][1])
+        low = -(ph - COSTUME_OVERLAP)
+        w = max(w, pw)
+        children.append(b.obj('CostumeParts', [b.comp('SpriteRenderer', m_Sprite=_garments()[piece][1])],
+                              position=(0, low, 0.01), active=not packed))
+        children.append(garment(b, piece, 0, 0, True, hang_offset(b, piece), active=False, parent=path))
+        fields['m_Costume'] = '%s/%s#ClothesSnapper' % (path, piece)
+    if parent:
+        fields['m_CostumeParent'] = parent + '#ClothesSnapper'
+    outline = [[round(-w / 2, 3), round(low, 3)], [round(w / 2, 3), round(low, 3)], [round(w / 2, 3), round(h, 3)],
+               [round(-w / 2, 3), round(h, 3)]]
     return b.obj(name, [
         b.comp('BoxCollider2D', enabled=packed, m_Size=[round(fw * 0.95, 3), round(touch_h, 3)],
                m_Offset=[0, round(touch_h / 2, 4)]),
         b.comp('PolygonCollider2D', enabled=not packed, m_Paths=[outline]),
         b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(fw * 0.8, 3)),
         b.comp('GravityObject', m_PickSound=CLOTHES_PICK, m_DropSound=DROP_CLOTHES, m_Mask=b.GROUND_MASK),
-        b.comp('ClothesSnapper', m_Emotion=SMILE, m_Offset=[0, round(offset, 4), 0]),
+        b.comp('ClothesSnapper', m_Emotion=SMILE, m_Offset=[0, round(offset, 4), 0], **fields),
     ], [
         b.obj('ClothesPacked', [b.comp('SpriteRenderer', m_Sprite=folded_art)], active=packed),
         b.obj('Parts', [b.comp('SpriteRenderer', m_Sprite=flat_art)], active=not packed),
-    ], position=(x, y, 0), tag=TAG)
+    ] + children, position=(x, y, 0), tag=TAG, active=active)
 
 
 def hang_offset(b, name):
@@ -290,7 +310,7 @@ def rail(b):
                    m_SnapObject=props + name + '#ClothesSnapper'),
         ], position=(x - RAIL_X, 0, i * Z_STEP)))
         off = hang_offset(b, name)
-        garments.append(garment(b, name, x, top + off, False, off))
+        garments.append(garment(b, name, x, top + off, False, off, path=props + name))
     line = b.obj('ClothesRail', [
         b.comp('AudioSource', m_Clip='Prop_RollingLoop', m_Loop=True, m_PlayOnAwake=False, m_Volume=0),
         b.comp('ClothesHolderLine', m_HolderStart=here + '/Start', m_HolderEnd=here + '/End',
@@ -308,5 +328,5 @@ def floor_garments(f, b):
     out = rail(b)
     for name, x, on in FOLDED:
         y = b.BOARDS if on is None else b.top_of(f, on)
-        out.append(garment(b, name, x, y, True, hang_offset(b, name)))
+        out.append(garment(b, name, x, y, True, hang_offset(b, name), path='House/Floor%d/Props/%s' % (f, name)))
     return out
