@@ -255,9 +255,8 @@ TEST_F(ZonesTest, AMountLyingInTheZoneDoesNotStarveAnotherPickedUpInThere) {
     Frames(1);
     ASSERT_TRUE(hat->m_Pressed);
     ASSERT_FALSE(lying->m_Pressed);
-    const bool offered =
-        R().StepUntil([&] { return hat->IsKeyExists(ActionType::Up, m_Doll.head->Owner()); },
-                      int(CharacterTrigger::kReofferSeconds * 60) + 6);
+    const bool offered = R().StepUntil([&] { return hat->IsKeyExists(ActionType::Up, m_Doll.head->Owner()); },
+                                       int(CharacterTrigger::kReofferSeconds * 60) + 6);
     EXPECT_TRUE(offered);
 }
 

@@ -77,7 +77,8 @@ TEST_F(GarmentTest, AGarmentUnfoldsInTheHandAndIsWornWhereItIsLetGoWhileTheOldOn
     Rest();
     EXPECT_TRUE(old->Owner()->ActiveSelf());
     EXPECT_TRUE(Packed(old));
-    EXPECT_NEAR(old->Owner()->Position().y, z.doll->Owner()->Position().y, 1e-3f) << "it came down to the doll";
+    EXPECT_NEAR(old->Owner()->Position().y, z.doll->Owner()->Position().y, 1e-3f)
+        << "it came down to the doll";
     // Dropped off again, the old one falls like any garment.
     Drop(Gravity(old), {-6, 3, 0});
     Rest();
