@@ -175,7 +175,7 @@ void ClothesSnapperHolder::PullOff(Snapper* held) {
     m_SnapObject = nullptr;
     // The finger now carries the garment; its touch-down runs this hanger's release.
     if (App* app = App::_Instance)
-        if (InputProcess* inputs = app->m_Inputs.Get()) inputs->ForceObjectDown(held->Owner());
+        if (InputProcess* inputs = app->m_Inputs.Get()) inputs->ForceObjectDown(held->Owner(), Owner());
 }
 
 // ---- rail ------------------------------------------------------------------------------------------

@@ -285,6 +285,60 @@ TEST_F(RailTest, AHangerRattlesWithOneOfItsFirstFourSoundsAndRollsOnlyWhileTouch
     EXPECT_EQ(test::CountClip(W(), "Rack5"), 0);
 }
 
+TEST_F(RailTest, LeavingTheHouseMidSlideStopsTheRollingAndTheRailSlidesAgainAfterwards) {
+    BuildRail();
+    auto* audio = m_Rail->Owner()->AddComponent<engine::AudioSource>();
+    audio->SetClip(test::Clip("Rolling", 2));
+    m_Rail->m_Audio = audio;
+    const glm::vec3 at = Hanger(2)->Owner()->Position();
+    Slide(at, at + glm::vec3(-0.5f, 0, 0));
+    ASSERT_TRUE(audio->Enabled());
+    // Home mid-slide: the house goes to sleep with the finger still down, and comes back.
+    m_House.house->SetActive(false);
+    Frames(1);
+    R().TouchUp(0, ScreenOf(at));
+    Frames(1);
+    m_House.house->SetActive(true);
+    Frames(2);
+    EXPECT_FALSE(audio->Enabled()) << "the rail rolls on with nobody at it";
+    EXPECT_FALSE(Hanger(2)->m_Pressed);
+    const glm::vec3 now = Hanger(2)->Owner()->Position();
+    Slide(now, now + glm::vec3(-0.5f, 0, 0));
+    EXPECT_TRUE(audio->Enabled());
+    LetGo(now + glm::vec3(-0.5f, 0, 0));
+    EXPECT_NEAR(Hanger(2)->Owner()->Position().x, now.x - 0.5f, 0.05f);
+    EXPECT_FALSE(audio->Enabled());
+}
+
+TEST_F(RailTest, AGarmentPulledOffWhileAnotherFingerHoldsSomethingGoesToItsOwnFinger) {
+    ClothesSnapper* shirt = OnBoards("Shirt", -6);
+    ClothesSnapper* jumper = OnBoards("Jumper", 6);
+    BuildRail(shirt);
+    const glm::vec3 at = shirt->Owner()->Position();
+    R().TouchDown(0, ScreenOf(at));
+    Frames(1);
+    // A second finger picks up the jumper and keeps it.
+    const glm::vec3 other = jumper->Owner()->Position() + glm::vec3(0, 0.1f, 0);
+    R().TouchDown(1, ScreenOf(other));
+    Frames(1);
+    ASSERT_TRUE(Gravity(jumper)->m_Pressed);
+    const glm::vec3 away = at + glm::vec3(0, -1.5f, 0);
+    for (int i = 1; i <= 4; ++i) {
+        R().TouchMove(0, ScreenOf(at + (away - at) * (float(i) / 4)));
+        Frames(1);
+    }
+    ASSERT_EQ(shirt->m_Parent.Get(), nullptr) << "still on its hanger";
+    EXPECT_NEAR(shirt->Owner()->Position().y, away.y, 0.1f) << "it follows the finger that pulled it";
+    EXPECT_TRUE(Gravity(jumper)->m_Pressed) << "the other finger lost what it held";
+    R().TouchUp(0, ScreenOf(away));
+    R().TouchUp(1, ScreenOf(other));
+    Frames(1);
+    EXPECT_FALSE(Gravity(shirt)->m_Pressed);
+    EXPECT_FALSE(Gravity(jumper)->m_Pressed);
+    EXPECT_FALSE(shirt->m_Pressed);
+    EXPECT_FALSE(jumper->m_Pressed);
+}
+
 TEST_F(RailTest, PullingTheFingerOffTheRailTakesTheGarmentIntoItInTheSameTouch) {
     ClothesSnapper* shirt = OnBoards("Shirt", -6);
     BuildRail(shirt);
