@@ -71,6 +71,8 @@ import stations  # noqa: E402  (seats, the music stage, the play room's toys; to
 import gifts  # noqa: E402  (the gift machine, the bag and the bin; tools/scene/gifts.py)
 import laundry  # noqa: E402  (the washing machine and its shirt; tools/scene/laundry.py)
 import cafe  # noqa: E402  (the cafe's machines)
+import kitchen  # noqa: E402  (the kitchen that cooks; the bedroom's jewellery stand)
+import holders  # noqa: E402  (hooks, shelf slots, seat, potato basket, rope peg, flag, cart; tools/scene/holders.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -787,6 +789,8 @@ def floor_root(f):
     props += gifts.floor_gifts(f, THIS) + laundry.floor_laundry(f, THIS)
     props += cafe.floor_cafe(f, THIS)
     extra += cafe.floor_art(f, THIS)
+    props += kitchen.floor_kitchen(f, THIS)
+    props += holders.floor_holders(f, THIS) + wardrobe.floor_garments(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1585,6 +1589,7 @@ def screenshot_script():
     steps += [until('Menu', 'active', True, 3), {'wait': 0.8}]
     steps += strip_scene.screenshot_steps(THIS, shots)
     steps += dressup.screenshot_steps(THIS, shots)
+    steps += dressup.family_steps(THIS, shots)
     steps += [{'screenshot': shots + 'menu_reload.png'}]
     steps += grownups.screenshot_steps(sys.modules[__name__], shots + 'grown_ups.png')
     if 'SideBanner' in REGISTERED:
@@ -1621,10 +1626,8 @@ def main():
                      ('house_carry', scenario_carry), ('house_bedroom', scenario_bedroom),
                      ('house_places', scenario_places)) + strip_scene.scenarios(THIS):
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn()})
-    # The band's script waits in tests/data/scripts until a doll pulled out of the strip takes a held
-    # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
-        write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
+        write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     gifts.write_animations(THIS)
     laundry.write_animations(THIS)
     # every family's scenarios that run under ctest: one module a line
@@ -1639,6 +1642,7 @@ def main():
         gifts,
         laundry,
         cafe,
+        kitchen,
     ]
     cafe.write_animations(ROOT)
     for name, fn in [entry for module in scenario_modules for entry in module.SCENARIOS]:

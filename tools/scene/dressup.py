@@ -1,5 +1,6 @@
 """Dressing up a doll in the house: the scenario that puts floor 2's hat, glasses and shoes on Kofi and
-takes them off again, and the screenshot of Kofi dressed up. build_scenes.py calls these with itself as
+takes them off again, the one that dresses him from the wardrobe rail, and the screenshots of the
+family dressed up. build_scenes.py calls these with itself as
 `bs` (the layout and the scenario helpers).
 """
 
@@ -87,4 +88,106 @@ def screenshot_steps(bs, shots):
     return steps
 
 
-SCENARIOS = [('dress_up_kofi', scenario_dress_up)]
+# ---------------------------------------------------------------- dressing from the rail
+
+# What Kofi takes off the wardrobe rail: the top in front, then the dress now in front, over it.
+RAIL_TOP, RAIL_DRESS, RAIL_COSTUME = 'TeeStar', 'FlowerDress', 'Blouse'
+# Screen px up a hanging garment's picture from its bottom to take hold of it.
+GARMENT_HOLD = 20
+
+
+def on_rail(name):
+    import wardrobe
+    return PROPS + 'ClothesRail/Hanger%d/%s' % (wardrobe.ON_RAIL.index(name), name)
+
+
+def take_from_rail(bs, name):
+    """A garment pulled off its hanger and carried onto Kofi, where he wears it."""
+    return [{'log': '%s off the rail onto %s' % (name, DOLL)},
+            bs.drag_prop({'object': on_rail(name), 'offset': [0, GARMENT_HOLD]}, {'object': DOLL_PATH, 'offset': [0, 0]},
+                         1.0),
+            bs.until(DOLL_PATH + '/' + name, 'active', False, 2, mayBeMissing=True)]
+
+
+def scenario_dress_from_rail(bs):
+    """Floor 2: the top in front on the wardrobe rail, pulled off its hanger, goes on Kofi over his own
+    jeans; the dress in front then goes on over both, and the top drops beside him, folded, onto the
+    floor boards; last the blouse with its skirt dresses him in both pieces in one drop, and the dress
+    drops."""
+    import wardrobe
+    ids = 'components.Character.m_Clothes%sID'
+    steps = bs.to_level_select()
+    steps += bs.enter_floor('Floor3', FLOOR, False, 'level select: floor 2, left')
+    steps += take_from_rail(bs, RAIL_TOP)
+    steps += [bs.expect(DOLL_PATH, ids % 'Upper', wardrobe.index(RAIL_TOP)),
+              bs.expect(DOLL_PATH, ids % 'Lower', wardrobe.index(wardrobe.OUTFITS[DOLL][1])), {'wait': 0.5}]
+    steps += take_from_rail(bs, RAIL_DRESS)
+    steps += [bs.expect(DOLL_PATH, ids % 'Upper', wardrobe.index(RAIL_DRESS)),
+              bs.expect(DOLL_PATH, 'components.Character.m_HasFullBody', True)]
+    boards = bs.floor_y(FLOOR) + bs.BOARDS
+    dropped = 'House/Floor%d/%s' % (FLOOR, RAIL_TOP)
+    steps += [{'log': '%s dropped beside him, folded' % RAIL_TOP},
+              bs.until(dropped, 'position.y', boards, 2, tolerance=0.05, mayBeMissing=True),
+              bs.expect(dropped, 'components.GravityObject.m_IsFalling', False),
+              bs.expect(dropped, 'active', True),
+              bs.expect(dropped + '/ClothesPacked', 'active', True),
+              bs.expect(dropped + '/Parts', 'active', False),
+              {'wait': 1.0}, bs.expect(dropped, 'position.y', boards, tolerance=0.05)]
+    # the blouse carries its skirt: both go on in one drop, and the dress comes off
+    piece = wardrobe.COSTUMES[RAIL_COSTUME]
+    steps += take_from_rail(bs, RAIL_COSTUME)
+    steps += [bs.until(DOLL_PATH + '/' + piece, 'active', False, 1, mayBeMissing=True),
+              bs.expect(DOLL_PATH, ids % 'Upper', wardrobe.index(RAIL_COSTUME)),
+              bs.expect(DOLL_PATH, ids % 'Lower', wardrobe.index(piece)),
+              bs.expect(DOLL_PATH, 'components.Character.m_HasFullBody', False),
+              bs.until('House/Floor%d/%s' % (FLOOR, RAIL_DRESS), 'position.y', boards, 2, tolerance=0.05,
+                       mayBeMissing=True)]
+    return steps
+
+
+# ---------------------------------------------------------------- the family dressed up
+
+FRIEND_X = -7.85             # where the doll out of the strip stands: left of Kofi, clear of the rail (a doll
+                             # in front of it would take the touches meant for its garments)
+SPINE = '/Body1/Spine1/Spine2/Spine3'
+# what the doll out of the strip puts on: (thing, its path at the start, px right of its middle to take
+# hold of it, the zone under the doll, let go at); the skates stand by its feet: their right end is clear
+FRIEND_WEARS = [('Crown', PROPS + 'ShelfSlot3/Crown', 0, SPINE + '/Head 1', [0, -10]),
+                ('StarGlasses', PROPS + 'ShelfSlot2/StarGlasses', 0, SPINE + '/Head 1', [0, -45]),
+                ('RollerSkates', PROPS + 'RollerSkates', 28, '/Feet', [0, -20])]
+
+
+def family_steps(bs, shots):
+    """Floor 2, after screenshot_steps: Kofi in the party hat, the glasses, the red shoes and now the top
+    from the rail; beside him a
+    doll out of the strip in the dress from the rail, the crown and the star glasses from the bedroom
+    shelf and the roller skates."""
+    import strip_scene
+    # the strip's first two dolls went to floor 1 for the family shot before: the third is first now
+    friend = strip_scene.STRIP_DOLLS[2]
+    friend_path = 'House/Floor%d/%s' % (FLOOR, friend)
+    steps = bs.tap(bs.menu_point('Floor3'))
+    steps += [bs.until('House', bs.HOUSE_SHOWN, True, 3), {'wait': 1.0}]
+    steps += strip_scene.open_strip(bs)
+    drop = bs.world_to_screen(FRIEND_X, bs.floor_y(FLOOR) + bs.BOARDS + 1.6, -6, bs.camera_height(FLOOR) - 2)
+    steps += [{'drag': {'from': {'at': strip_scene.strip_screen(bs, 0)}, 'to': {'at': drop}}, 'seconds': 0.8},
+              {'wait': 1.2}]
+    steps += bs.tap(strip_scene.button_point(bs, True), 'close the strip')
+    steps += [{'wait': 1.5}]
+    # Kofi still wears the hat, the glasses and the shoes of the shot before (the house keeps them).
+    steps += take_from_rail(bs, RAIL_TOP)
+    steps += [{'log': '%s off the rail onto %s' % (RAIL_DRESS, friend)},
+              bs.drag_prop({'object': on_rail(RAIL_DRESS), 'offset': [0, GARMENT_HOLD]},
+                           {'object': friend_path, 'offset': [0, 0]}, 1.0),
+              {'wait': 0.5}]
+    for name, start, grab_x, zone, let_go in FRIEND_WEARS:
+        steps += [{'log': '%s onto %s' % (name, friend)},
+                  bs.drag_prop({'object': start, 'offset': [grab_x, 12]}, {'object': friend_path + zone, 'offset': let_go}),
+                  {'wait': 0.5}]
+    steps += [{'wait': 2.5}, {'screenshot': shots + 'family_dressed_up.png'}]
+    steps += bs.tap(bs.house_point('Home'))
+    steps += [bs.until('Menu', 'active', True, 3), {'wait': 0.8}]
+    return steps
+
+
+SCENARIOS = [('dress_up_kofi', scenario_dress_up), ('dress_kofi_from_the_rail', scenario_dress_from_rail)]

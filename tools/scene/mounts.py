@@ -1,20 +1,25 @@
 """The things that go on a doll, where a child looks for them. Called by build_scenes.py for each
 floor's props.
 
-    floor 0, shop:         the shopping bag by the counter
+    floor 0, shop:         the shopping bag in the cart by the counter
     floor 1, living room:  a necklace and a ring on the mantel; the band's instruments standing on the stage
 
 Nothing starts under a button of the screen at the views a floor opens with (the floor's ends at x -6
 and 6, on wide and on 4:3 screens), so some places sit between those spots.
-    floor 2, bedroom:      a top hat, star glasses and a crown on the bedroom shelf
-             wardrobe:     party hat and round glasses on the hat shelf, red shoes and roller skates
+    floor 2, bedroom:      a top hat, star glasses and a crown in the bedroom shelf's slots, the handbag
+                           on the hook by the door
+             wardrobe:     party hat and round glasses on the hat shelf, red shoes under the rail and
+                           roller skates
              bathroom:     the beard shelves with their beards on the shelf by the mirror
              salon:        hair spray and perfume on the shelf, the hair dryer on the boards
-    floor 3, playroom:     jump rope and hula hoop by the photo corner, the baseball glove on the toy chest
+    floor 3, playroom:     the jump rope on its peg, the hula hoop by the photo corner, the baseball glove
+                           on the toy chest
 
 Mounted poses are in the local units of the zone they go on. The dolls stand at scale 3.92 in the
 house, so a mount keeps its size on a doll with a scale of 1 / 3.92, and a local offset of d rig units
 is d * 3.92 world units. Art is 100 px per world unit (the shoes are drawn at the dolls' density)."""
+
+import holders
 
 DOLL_SCALE = 3.92
 ON_DOLL = round(1 / DOLL_SCALE, 4)
@@ -49,7 +54,7 @@ def _mount(b, kind, mount_type, pick, drop, **fields):
 
 
 def _sprite_prop(b, name, art, x, y, kind, mount_type, pick, drop, comps=(), children=(), upright=False,
-                 **fields):
+                 tag=None, **fields):
     """A mount drawn by one picture, standing with its bottom at y (the picture's pivot is respected).
     `upright` stands a long thing on its left end (turned 90 degrees; it keeps that turn when let go)."""
     w, h = b.world_size('mounts/' + art)
@@ -68,7 +73,13 @@ def _sprite_prop(b, name, art, x, y, kind, mount_type, pick, drop, comps=(), chi
         box,
         b.comp('ObjectBottom', m_Center=bottom, m_Width=round(width, 3)),
         _mount(b, kind, mount_type, pick, drop, **fields),
-    ] + list(comps), children, position=(x, y + lift, 0), rotation=rotation, layer=KEEP_LAYER)
+    ] + list(comps), children, position=(x, y + lift, 0), rotation=rotation, layer=KEEP_LAYER, tag=tag)
+
+
+def _snapper(b, hang=0.0):
+    """What lets a holder take the thing (tools/scene/holders.py); `hang` is how far below the holder's
+    point its bottom hangs."""
+    return b.comp('Snapper', m_Offset=[0, round(-hang, 4), 0]) if hang else b.comp('Snapper')
 
 
 def _loop(clip, volume=0.8, loop=True):
@@ -101,7 +112,8 @@ def hat(b, name, x, y):
     art, face, brim = HATS[name]
     # its brim on the crown: the family's heads end 0.19..0.23 rig units above the neck joint
     return _sprite_prop(b, name, art, x, y, 'MountRefactor', HAT, CLOTHES_PICK, DROP_CLOTHES, m_Emotion=face,
-                        m_Position=[0, brim, IN_FRONT], m_Scale=[ON_DOLL, ON_DOLL, 1])
+                        comps=[_snapper(b)], tag=holders.HAT, m_Position=[0, brim, IN_FRONT],
+                        m_Scale=[ON_DOLL, ON_DOLL, 1])
 
 
 GLASSES_KINDS = {'Glasses': ('glasses', WOW), 'StarGlasses': ('star_glasses', LAUGH)}
@@ -110,7 +122,8 @@ GLASSES_KINDS = {'Glasses': ('glasses', WOW), 'StarGlasses': ('star_glasses', LA
 def glasses(b, name, x, y):
     art, face = GLASSES_KINDS[name]
     return _sprite_prop(b, name, art, x, y, 'GlassesMount', GLASSES, PICK_GLASS, DROP_GLASS, m_Emotion=face,
-                        m_Position=[0, 0, IN_FRONT], m_Scale=[ON_DOLL, ON_DOLL, 1])
+                        comps=[_snapper(b)], tag=holders.GLASSES, m_Position=[0, 0, IN_FRONT],
+                        m_Scale=[ON_DOLL, ON_DOLL, 1])
 
 
 # ---------------------------------------------------------------- beards on their shelves
@@ -228,15 +241,24 @@ def shopping_bag(b, f, x, y):
     # what a doll holding the bag is given goes in here: the bag swallows it
     inside = b.obj('HoldParent', [b.comp('HoldingObject', m_Width=round(w * 0.6, 3))], position=(0, h * 0.3, -0.01))
     return _sprite_prop(b, name, 'shopping_bag', x, y, 'ArmsUpMount', RIGHT_HAND, CLOTHES_PICK, DROP_CLOTHES,
-                        comps=[b.comp('ShopCart', m_RotationTween=_path(f, name) + '/ShopBagHolder#TweenRotation')],
-                        children=[handle, inside], m_Emotion=SMILE, **HAND_POSE)
+                        comps=[b.comp('ShopCart', m_RotationTween=_path(f, name) + '/ShopBagHolder#TweenRotation',
+                                      m_Offset=[0, -holders.BAG_HANG, 0])],
+                        children=[handle, inside], tag=holders.BAG, m_Emotion=SMILE, **HAND_POSE)
+
+
+HANDBAG_HANG = 0.48          # the handbag hangs by its strap: its bottom this far below the strap's top
+
+
+def handbag(b, x, y):
+    return _sprite_prop(b, 'Handbag', 'handbag', x, y, 'ArmsUpMount', RIGHT_HAND, CLOTHES_PICK, DROP_CLOTHES,
+                        comps=[_snapper(b, HANDBAG_HANG)], tag=holders.BAG, m_Emotion=SMILE, **HAND_POSE)
 
 
 # ---------------------------------------------------------------- toys the whole body uses
 
 def jump_rope(b, x, y):
     return _sprite_prop(b, 'JumpRope', 'jump_rope', x, y, 'RopeJump', BODY, PICK, DROP_CLOTHES,
-                        comps=[_loop('JumperLoop')],
+                        comps=[_loop('JumperLoop'), _snapper(b)], tag=holders.ROPE,
                         children=[_particles('Particle1', '#f7b267', 20, 0.6, [-1, 1, 0], active=False),
                                   _particles('Particle2', '#f7b267', 20, 0.6, [1, 1, 0], active=False)],
                         m_Emotion=LAUGH, m_AnimationStateName='JumpRope', m_LockingAnimation=True,
@@ -282,11 +304,20 @@ def instrument(b, f, name, x, y):
 
 # ---------------------------------------------------------------- where they are
 
+RED_SHOES_X = -4.55
+
+
+def bedroom_shelf(b, f):
+    """The hats and glasses standing in the bedroom shelf's slots: (name, x)."""
+    x0, _, _ = b.wall_board_top(f, 'BedroomShelf')
+    return [('TopHat', x0 + 0.35), ('StarGlasses', x0 + 1.05), ('Crown', x0 + 1.75)]
+
+
 def floor_mounts(f, b):
     """The mounts resting on floor f, as prop objects (b: the scene builder module)."""
     out = []
     if f == 0:
-        out.append(shopping_bag(b, f, 8.0, b.BOARDS))
+        out.append(shopping_bag(b, f, *holders.cart_spot(b)))
     if f == 1:
         x0, mantel, _ = b.wall_board_top(f, 'Mantel')
         # between the painted vase and the star
@@ -295,14 +326,17 @@ def floor_mounts(f, b):
         out += [instrument(b, f, n, x, stage) for n, x in
                 [('Guitar', -3.8), ('Violin', -2.8), ('Trumpet', -1.45), ('Clapper', 0.1)]]
     if f == 2:
-        x0, shelf, _ = b.wall_board_top(f, 'BedroomShelf')
-        out += [hat(b, 'TopHat', x0 + 0.35, shelf), glasses(b, 'StarGlasses', x0 + 1.05, shelf),
-                hat(b, 'Crown', x0 + 1.75, shelf)]
+        # in the bedroom shelf's slots (tools/scene/holders.py), and the handbag on the hook by the door
+        _, shelf, _ = b.wall_board_top(f, 'BedroomShelf')
+        makers = {'TopHat': hat, 'StarGlasses': glasses, 'Crown': hat}
+        out += [makers[name](b, name, x, shelf) for name, x in bedroom_shelf(b, f)]
+        hx, hy = holders.handbag_spot()
+        out.append(handbag(b, hx, hy - HANDBAG_HANG))
         # the hat shelf's gaps beside the painted hats (x -5.0..-4.2 and -3.6..-2.8)
         _, shelf, _ = b.wall_board_top(f, 'HatShelf')
         out += [hat(b, 'PartyHat', -3.9, shelf), glasses(b, 'Glasses', -5.28, shelf)]
-        # left and right of the rail (x -5.4..-2.2) so that its feet do not hide them
-        out += [shoes(b, 'RedShoes', -6.0, b.BOARDS), shoes(b, 'RollerSkates', -7.4, b.BOARDS)]
+        # the red shoes under the rail, between its wheels and clear of Kofi; the skates left of him
+        out += [shoes(b, 'RedShoes', RED_SHOES_X, b.BOARDS), shoes(b, 'RollerSkates', -7.4, b.BOARDS)]
         x0, shelf, w = b.wall_board_top(f, 'BathroomShelf')
         out += beard_shelves(b, f, x0, x0 + w, shelf)
         # beside the salon chair, and in the gap between where the up button sits on 4:3 and wide screens
@@ -311,7 +345,8 @@ def floor_mounts(f, b):
         out.append(hair_dryer(b, f, 7.2, b.BOARDS))
     if f == 3:
         # by the photo corner, clear of the toys on the boards
-        out += [jump_rope(b, 4.0, b.BOARDS), hula_hoop(b, 5.6, b.BOARDS),
+        rx, ry = holders.rope_spot()
+        out += [jump_rope(b, rx, ry), hula_hoop(b, 5.6, b.BOARDS),
                 baseball_glove(b, -11.8, b.top_of(3, 0))]
     return out
 
@@ -339,16 +374,20 @@ def scenario_band(b):
     steps += strip_scene.open_strip(b)
     friend = strip_scene.STRIP_DOLLS[0]
     cam_y = b.camera_height(1) - 2
-    drop = b.world_to_screen(-5.6, b.floor_y(1) + b.BOARDS + 1.6, -6, cam_y)
+    # on the sofa's left end, clear of its seat (which would sit the doll down) and of the stage
+    drop = b.world_to_screen(-8.0, b.floor_y(1) + b.BOARDS + 2.2, -6, cam_y)
     landed = 'House/Floor1/' + friend
     lina = 'House/Floor1/Lina'
     steps += [{'log': 'a second doll out of the strip'},
               {'drag': {'from': {'at': strip_scene.strip_screen(b, 0)}, 'to': {'at': drop}}, 'seconds': 0.8},
               b.until(landed, 'components.Character.m_IsFalling', False, 3, mayBeMissing=True),
               {'wait': 1.0}]
+    # An instrument stands on its end and hangs PICK_LIFT above the finger: the finger lets go that far
+    # under the hand, so that the instrument's end is on the hand (a hand zone is a small circle).
+    under = [0, -round(b.PICK_LIFT * b.PX_PER_UNIT, 1)]
     for who, what in ((lina, 'Guitar'), (landed, 'Trumpet')):
         steps += [{'log': what + ' into a hand'},
-                  b.drag_prop({'object': _path(1, what)}, {'object': who + '/' + HAND}, 1.0),
+                  b.drag_prop({'object': _path(1, what)}, {'object': who + '/' + HAND, 'offset': under}, 1.0),
                   b.until(who + '/' + HAND + '/' + what, 'components.InstrumentMount.m_IsMounted', True, 2,
                           mayBeMissing=True),
                   {'wait': 0.5}]

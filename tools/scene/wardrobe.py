@@ -211,3 +211,123 @@ def dress(root, doll, write_materials=True):
         if c['type'] == 'Character':
             c.update(ids)
     return root
+
+
+# ---------------------------------------------------------------- the garments in the house
+
+# Every registry item lies somewhere in the house as a garment a child can put on a doll: most hang on
+# the wardrobe rail (floor 2, the rail at x -3.8), the rest lie folded under the rail and on the bed.
+FLOOR = 2
+RAIL_X = -3.8                 # the wardrobe rail's middle (build_scenes FURNITURE)
+RAIL_ENDS = (-5.1, -3.0)     # where hangers ride: from the left post to short of the screen buttons' corner
+RAIL_BAR = 2.8                # the bar's middle above where the rail's feet stand (furniture art)
+# index 0 nearest the rail's end (its right) and in front: the first a finger finds whole
+# (the blue shirt is the one on the washing machine in the bathroom: tools/scene/laundry.py)
+ON_RAIL = ['TeeStar', 'FlowerDress', 'Blouse', 'Cardigan', 'JumperHeart', 'Romper', 'Dungarees',
+           'SkirtFrill']
+# folded: (name, x, where: None for the boards or the furniture index it lies on). Under the rail between
+# its wheels, and on the bed between the cushion and the teddy. The blouse carries its skirt (COSTUMES).
+FOLDED = [('Jeans', -3.85, None), ('Shorts', -3.2, None), ('Trousers', -13.2, 0)]
+HANGER_DROP = 0.28            # a garment's shoulders this far under the top of its hanger's hook
+Z_RAIL = 9.3                  # hangers in front of the rail, behind the dolls and the props
+Z_STEP = 0.02                 # each hanger further right a little further back, so a touch takes one
+CLOTHES_PICK, DROP_CLOTHES = 76, 6
+SMILE = 1
+TAG = 'Clothes'
+MIN_TOUCH = 0.45
+
+
+def _garments():
+    return clothes_art.garments()
+
+
+# A costume: the main item and the piece that is worn with it. The piece waits hidden inside the main
+# item, and its picture hangs under the main one's ("CostumeParts") while the main item is laid out.
+COSTUMES = {'Blouse': 'SkirtDots'}
+COSTUME_OVERLAP = 0.08        # the piece's top tucked this far under the main item's hem
+
+
+def garment(b, name, x, y, packed, offset, path=None, active=True, parent=None):
+    """A registry item as a thing of the house: folded (box collider) or laid out (outline collider).
+    `path` is its scene path (for its costume's links), `parent` the path of the item it belongs to."""
+    folded_art, flat_art = _garments()[name]
+    fw, fh = b.world_size(folded_art)
+    w, h = b.world_size(flat_art)
+    touch_h = max(fh, MIN_TOUCH)
+    low, children, fields = 0.0, [], {}
+    piece = COSTUMES.get(name)
+    if piece:
+        pw, ph = b.world_size(_garments()[piece][1])
+        low = -(ph - COSTUME_OVERLAP)
+        w = max(w, pw)
+        children.append(b.obj('CostumeParts', [b.comp('SpriteRenderer', m_Sprite=_garments()[piece][1])],
+                              position=(0, low, 0.01), active=not packed))
+        children.append(garment(b, piece, 0, 0, True, hang_offset(b, piece), active=False, parent=path))
+        fields['m_Costume'] = '%s/%s#ClothesSnapper' % (path, piece)
+    if parent:
+        fields['m_CostumeParent'] = parent + '#ClothesSnapper'
+    outline = [[round(-w / 2, 3), round(low, 3)], [round(w / 2, 3), round(low, 3)], [round(w / 2, 3), round(h, 3)],
+               [round(-w / 2, 3), round(h, 3)]]
+    return b.obj(name, [
+        b.comp('BoxCollider2D', enabled=packed, m_Size=[round(fw * 0.95, 3), round(touch_h, 3)],
+               m_Offset=[0, round(touch_h / 2, 4)]),
+        b.comp('PolygonCollider2D', enabled=not packed, m_Paths=[outline]),
+        b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=round(fw * 0.8, 3)),
+        b.comp('GravityObject', m_PickSound=CLOTHES_PICK, m_DropSound=DROP_CLOTHES, m_Mask=b.GROUND_MASK),
+        b.comp('ClothesSnapper', m_Emotion=SMILE, m_Offset=[0, round(offset, 4), 0], **fields),
+    ], [
+        b.obj('ClothesPacked', [b.comp('SpriteRenderer', m_Sprite=folded_art)], active=packed),
+        b.obj('Parts', [b.comp('SpriteRenderer', m_Sprite=flat_art)], active=not packed),
+    ] + children, position=(x, y, 0), tag=TAG, active=active)
+
+
+def hang_offset(b, name):
+    """How far under its hanger's point a garment's bottom hangs (its Snapper offset)."""
+    _, h = b.world_size(_garments()[name][1])
+    return -(HANGER_DROP + h)
+
+
+def rail_factors(n):
+    """Hanger i's share of the rail at the start: evenly spread, each inside its band."""
+    return [round(0.95 - i * 0.9 / max(n - 1, 1), 4) for i in range(n)]
+
+
+def rail(b):
+    """The rail's hangers, each with its garment, and the garments as props of their own."""
+    props = 'House/Floor%d/Props/' % FLOOR
+    here = props + 'ClothesRail'
+    top = b.STAND + RAIL_BAR
+    a, e = RAIL_ENDS
+    hangers, garments = [], []
+    for i, (name, t) in enumerate(zip(ON_RAIL, rail_factors(len(ON_RAIL)))):
+        x = a + (e - a) * t
+        hname = 'Hanger%d' % i
+        hangers.append(b.obj(hname, [
+            b.comp('SpriteRenderer', m_Sprite='holders/hanger'),
+            b.comp('BoxCollider2D', m_IsTrigger=True, m_Size=[0.7, 0.4], m_Offset=[0, -0.18]),
+            b.comp('ObjectBottom', m_Center=[0, 0, 0], m_Width=0.5),
+            b.comp('MovingObject', m_CanDrag=False, m_CanOrder=False),
+            b.comp('ClothesSnapperHolder', m_SnapTags=[TAG], m_CanOrder=False,
+                   m_SnapObject=props + name + '#ClothesSnapper'),
+        ], position=(x - RAIL_X, 0, i * Z_STEP)))
+        off = hang_offset(b, name)
+        garments.append(garment(b, name, x, top + off, False, off, path=props + name))
+    line = b.obj('ClothesRail', [
+        b.comp('AudioSource', m_Clip='Prop_RollingLoop', m_Loop=True, m_PlayOnAwake=False, m_Volume=0),
+        b.comp('ClothesHolderLine', m_HolderStart=here + '/Start', m_HolderEnd=here + '/End',
+               m_Holders=['%s/Hanger%d#ClothesSnapperHolder' % (here, i) for i in range(len(ON_RAIL))],
+               m_Audio=here + '#AudioSource'),
+    ], [b.obj('Start', position=(a - RAIL_X, 0, 0)), b.obj('End', position=(e - RAIL_X, 0, 0))] + hangers,
+        position=(RAIL_X, top, Z_RAIL))
+    return [line] + garments
+
+
+def floor_garments(f, b):
+    """The garments of floor f, and the rail that carries most of them."""
+    if f != FLOOR:
+        return []
+    out = rail(b)
+    for name, x, on in FOLDED:
+        y = b.BOARDS if on is None else b.top_of(f, on)
+        out.append(garment(b, name, x, y, True, hang_offset(b, name), path='House/Floor%d/Props/%s' % (f, name)))
+    return out

@@ -1,4 +1,5 @@
 #include "house_checks.h"
+#include "kitchen_rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,7 +117,7 @@ std::vector<SoakFault> HouseChecks::CheckProps(bool anyFingerDown) const {
                                    Units(p.y) + ")");
             }
         }
-        if (held) continue;
+        if (held || RestsOnItsStack(obj)) continue;
 
         const float tolerance = m_Options.m_GroundTolerance;
         const GroundView ground = LookAtGround(*go, tolerance);

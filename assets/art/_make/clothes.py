@@ -13,7 +13,7 @@ fitted to each doll by its bones (tools/scene/clothes.py).
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
-from lib import O, WHITE, YELLOW, RED, BLUE, GREEN, PURPLE, rect, circle, path, line, poly, g, star, heart, rrpath, dark, light
+from lib import O, WHITE, YELLOW, RED, BLUE, GREEN, PURPLE, rect, circle, ellipse, path, line, poly, g, star, heart, rrpath, dark, light, hi
 import doll_family
 from doll_bodies import TORSO_TOP, TORSO_BOTTOM
 
@@ -275,8 +275,145 @@ def pictures():
     return out
 
 
+# ---------------------------------------------------------------- the garments lying about the house
+
+# Every registry item is also a thing in the house: folded where it lies (on the boards, a bed, a
+# shelf) and laid out flat when a finger holds it or it hangs on the rail. Both pictures stand on their
+# bottom centre; the flat one is at most FLAT_W px wide so that ten fit on the rail with some overlap.
+GARMENT_MANIFEST = {}
+FOLDED_W, FOLDED_H = 60, 24
+FLAT_W = 96
+SLEEVE_LENGTH = {'none': 0, 'short': 12, 'elbow': 22, 'long': 32}
+LEG_LENGTH = {'shorts': 28, 'long': 64}
+
+
+def _garment(name, w, h, body):
+    if doll_family.WRITE:
+        lib.write(name, w, h, body)
+    GARMENT_MANIFEST[name] = {'pivot': [0.5, 0.0]}
+    return name
+
+
+def _motif(item, cx, cy):
+    kind, c = item.get('motif'), item['colour']
+    if kind == 'star':
+        return [poly(star(cx, cy, 9, 4), YELLOW, True, 2.5)]
+    if kind == 'heart':
+        return [path(heart(cx, cy, 8), WHITE, True, 2.5)]
+    if kind == 'buttons':
+        return [circle(cx, cy + d, 2.6, WHITE, True, 2) for d in (-8, 0, 8)]
+    if kind == 'pocket':
+        return [path(rrpath(cx + 4, cy - 6, 13, 11, 2, 2, 4, 4), light(c, 0.25), True, 2.5)]
+    if kind == 'bow':
+        return [poly([(cx, cy - 10), (cx - 8, cy - 15), (cx - 8, cy - 5)], RED, True, 2.5),
+                poly([(cx, cy - 10), (cx + 8, cy - 15), (cx + 8, cy - 5)], RED, True, 2.5)]
+    if kind == 'flower':
+        return [circle(cx + 4 * dx, cy + 4 * dy, 3.2, WHITE, True, 2) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))] + \
+            [circle(cx, cy, 2.6, YELLOW, True, 2)]
+    if kind == 'duck':
+        return [ellipse(cx, cy, 8, 6, YELLOW, True, 2.5), circle(cx + 7, cy - 5, 4, YELLOW, True, 2)]
+    return []
+
+
+def _top(item, top, colour=None):
+    """A top laid flat from y `top`: body 52 px wide, 40 high, sleeves by their length. Returns its body
+    and its bottom y."""
+    c = colour or item['colour']
+    s = SLEEVE_LENGTH[item.get('sleeves', 'none')]
+    cx = FLAT_W / 2.0
+    x0, x1, y1 = cx - 26, cx + 26, top + 40
+    b = []
+    if s:
+        b += [poly([(x0 + 2, top + 2), (x0 - s, top + 6 + s * 0.6), (x0 - s + 6, top + 16 + s * 0.6), (x0, top + 16)], c),
+              poly([(x1 - 2, top + 2), (x1 + s, top + 6 + s * 0.6), (x1 + s - 6, top + 16 + s * 0.6), (x1, top + 16)], c)]
+    b.append(path(rrpath(x0, top, 52, 40, 6, 6, 3, 3), c))
+    neck = item.get('neck', 'round')
+    if neck == 'vee':
+        b.append(path('M%g %g L%g %g L%g %g' % (cx - 8, top, cx, top + 10, cx + 8, top), 'none', dark(c, 0.7), 3))
+    elif neck == 'collar':
+        b += [poly([(cx - 10, top), (cx, top + 7), (cx - 4, top + 10)], WHITE, True, 2.5),
+              poly([(cx + 10, top), (cx, top + 7), (cx + 4, top + 10)], WHITE, True, 2.5)]
+    else:
+        b.append(path('M%g %g Q%g %g %g %g' % (cx - 9, top, cx, top + 8, cx + 9, top), 'none', dark(c, 0.7), 3))
+    return b, y1
+
+
+def _legs(item, top, length, colour=None):
+    c = colour or item['colour']
+    cx = FLAT_W / 2.0
+    b = [path('M%g %g H%g L%g %g H%g L%g %g L%g %g H%g Z' % (
+        cx - 24, top, cx + 24, cx + 26, top + length, cx + 3, cx, top + 14, cx - 3, top + length, cx - 26), c),
+        rect(cx - 24, top, 48, 7, 2, dark(c, 0.85))]
+    if item.get('seams'):
+        b += [line(cx - 14, top + 12, cx - 14, top + length - 2, light(c, 0.35), 2),
+              line(cx + 14, top + 12, cx + 14, top + length - 2, light(c, 0.35), 2)]
+    return b
+
+
+def _skirt(item, top, length, colour=None):
+    c = colour or item['colour']
+    cx = FLAT_W / 2.0
+    b = [path('M%g %g H%g L%g %g Q%g %g %g %g Z' % (cx - 22, top, cx + 22, cx + 36, top + length, cx, top + length + 6,
+                                                   cx - 36, top + length), c)]
+    kind = item.get('skirt')
+    if kind == 'dots':
+        b += [circle(cx + dx, top + dy, 3, WHITE, False) for dx, dy in ((-14, 14), (6, 10), (20, 24), (-4, 28), (-24, 32))]
+    elif kind == 'frill':
+        b.append(path('M%g %g Q%g %g %g %g' % (cx - 34, top + length - 6, cx, top + length, cx + 34, top + length - 6),
+                      'none', light(c, 0.5), 5))
+    elif kind == 'flowers':
+        for dx, dy in ((-16, 16), (8, 12), (20, 30), (-8, 34)):
+            b += [circle(cx + dx, top + dy, 3, WHITE, True, 1.5), circle(cx + dx, top + dy, 1.3, YELLOW, False)]
+    return b
+
+
+def flat(item):
+    """The garment laid out, as a finger holds it or a hanger carries it."""
+    part = item['part']
+    b, y = [], 4
+    if part == LOWER:
+        if item.get('skirt'):
+            b, y = _skirt(item, 4, 42), 52
+        else:
+            n = LEG_LENGTH[item.get('legs', 'long')]
+            b, y = _legs(item, 4, n), 4 + n + 4
+    else:
+        top_colour = item.get('under') if item.get('bib') else None
+        tb, y = _top(item, 4, top_colour)
+        b += tb
+        if item.get('bib'):
+            cx = FLAT_W / 2.0
+            b.append(path(rrpath(cx - 14, 14, 28, 30, 4, 4, 0, 0), item['colour']))
+        if part == FULL and item.get('skirt'):
+            b += _skirt(item, y - 2, 40)
+            y += 46
+        elif part == FULL:
+            b += _legs(item, y - 2, LEG_LENGTH[item.get('legs', 'shorts')])
+            y += LEG_LENGTH[item.get('legs', 'shorts')] + 2
+        b += _motif(item, FLAT_W / 2.0, 26)
+    return _garment('clothes/%s_flat' % item['name'].lower(), FLAT_W, y + 4, b)
+
+
+def folded(item):
+    """The garment folded in a small stack, its colour and a hint of its motif on top."""
+    c = item['colour']
+    W, H = FOLDED_W, FOLDED_H
+    b = [path(rrpath(3, 6, W - 6, H - 8, 4, 4, 4, 4), c),
+         line(8, 12, W - 8, 12, dark(c, 0.8), 2.5), hi(14, 9, 6, 2, 0, 0.45)]
+    if item.get('under'):
+        b.append(rect(W / 2.0 - 10, 6, 20, 6, 2, item['under'], True, 2))
+    b += [g(m, 'transform="translate(%g %g) scale(0.55)"' % (W / 2.0 * 0.45, 17 * 0.45)) for m in _motif(item, W / 2.0, 17)]
+    return _garment('clothes/%s_folded' % item['name'].lower(), W, H, b)
+
+
+def garments():
+    """Both pictures of every registry item: {name: (folded, flat)}."""
+    return {i['name']: (folded(i), flat(i)) for i in ITEMS}
+
+
 if __name__ == '__main__':
     import dolls
     pictures()
+    garments()
     dolls.pictures()
     dolls.write_manifest()

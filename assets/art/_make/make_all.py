@@ -9,6 +9,8 @@ import stations
 import giftmachine, laundry
 import shop
 import cafe
+import kitchen
+import holders, clothes
 
 furniture.write_all()
 props.write_all()
@@ -33,6 +35,9 @@ liquids.write_all()
 stations.write_all()
 giftmachine.write_all(); laundry.write_all()
 cafe.write_all()
+kitchen.write_all()
+holders.write_all()
+clothes.garments()
 
 bottom = {}
 for n in range(4):
@@ -63,6 +68,9 @@ manifest.update(liquids.MANIFEST)
 manifest.update(stations.MANIFEST)
 manifest.update(giftmachine.MANIFEST); manifest.update(laundry.MANIFEST)
 manifest.update(cafe.MANIFEST)
+manifest.update(kitchen.MANIFEST)
+manifest.update(holders.MANIFEST)
+manifest.update(clothes.GARMENT_MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')

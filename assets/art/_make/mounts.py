@@ -192,7 +192,19 @@ def shopping_bag():
     MANIFEST['mounts/shopping_bag_handle'] = {'pivot': [0.5, 0.1]}
 
 
+def handbag():
+    """A small handbag with a strap loop: it hangs on a hook by the bedroom door."""
+    W, H = 50, 52
+    b = [path('M12 22 Q12 4 25 4 Q38 4 38 22', 'none', True, 4),
+         path(rrpath(4, 20, 42, 30, 6, 6, 10, 10), light(RED, 0.25)),
+         path('M4 30 H46', 'none', dark(light(RED, 0.25), 0.8), 2), circle(25, 32, 4, YELLOW, True, 2),
+         hi(13, 38, 3, 6, 0, 0.4)]
+    write('mounts/handbag', W, H, b)
+    MANIFEST['mounts/handbag'] = {'pivot': [0.5, 0.0]}
+
+
 def arms_up_things():
+    handbag()
     hair_spray()
     perfume()
     hair_dryer()

@@ -2,6 +2,7 @@
 #include "game/characters/character_zones.h"
 #include "game/characters/character.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -75,6 +76,7 @@ void CharacterTrigger::OnStartup() {
 
 void CharacterTrigger::OnEnable() {
     InteractableObject::OnEnable();
+    m_Waiting.clear();
     if (m_HandLayer == 0) return;
     if (Character* doll = Doll())
         if (engine::Animator* a = doll->m_Animator.Get())
@@ -89,11 +91,20 @@ void CharacterTrigger::OnTriggerBegin(engine::Collider2D& other) {
 }
 
 void CharacterTrigger::OnTriggerStay(engine::Collider2D& other) {
-    if (m_Timer < 0) {
+    engine::SceneObject* obj = other.Owner();
+    if (!obj) return;
+    std::erase_if(m_Waiting, [](const Waiting& w) { return !w.m_Object; });
+    auto it = std::find_if(m_Waiting.begin(), m_Waiting.end(),
+                           [obj](const Waiting& w) { return w.m_Object.Get() == obj; });
+    if (it == m_Waiting.end()) {
+        m_Waiting.push_back({engine::Ref<engine::SceneObject>(obj), m_Timer});
+        it = m_Waiting.end() - 1;
+    }
+    if (it->m_Countdown < 0) {
         Offer(other);
-        m_Timer = kReofferSeconds;
+        it->m_Countdown = m_Timer;
     } else {
-        m_Timer -= engine::Time::FixedDeltaTime();
+        it->m_Countdown -= engine::Time::FixedDeltaTime();
     }
 }
 
@@ -124,10 +135,11 @@ void CharacterTrigger::Offer(engine::Collider2D& other) {
 }
 
 void CharacterTrigger::OnTriggerEnd(engine::Collider2D& other) {
-    Character* doll = Doll();
-    if (!doll || doll->m_Pressed) return;
     engine::SceneObject* obj = other.Owner();
     if (!obj) return;
+    std::erase_if(m_Waiting, [obj](const Waiting& w) { return !w.m_Object || w.m_Object.Get() == obj; });
+    Character* doll = Doll();
+    if (!doll || doll->m_Pressed) return;
     for (MountRefactor* m : obj->GetComponents<MountRefactor>()) {
         if (!m->IsKeyExists(ActionType::Up, Owner())) break;
         m->RemoveEvent(ActionType::Up, Owner());
@@ -268,10 +280,18 @@ void CharacterTrigger::RaiseHand() {
     Character* doll = Doll();
     if (!doll) return;
     const MountRefactor* target = m_HandTarget.Get();
+    engine::SceneObject* body = doll->Owner();
+    if (m_CurrentHandWeight == 0 || !m_HasRestPoint) {
+        m_RestPoint = body->InverseTransformPoint(Owner()->Position());
+        m_HasRestPoint = true;
+    }
     if (target) {
         if (!m_MountedObject) {
-            const glm::vec3 d = target->Owner()->Position() - Owner()->Position();
-            const float dist = std::sqrt(d.x * d.x + d.y * d.y);
+            // The nearer of where the hand is and where it hangs: a thing kept at the rising hand and a
+            // thing held still where the hand was are both near it.
+            const glm::vec2 at(target->Owner()->Position());
+            const float dist = std::min(glm::distance(at, glm::vec2(Owner()->Position())),
+                                        glm::distance(at, glm::vec2(body->TransformPoint(m_RestPoint))));
             if (dist < kHalfRaiseReach)
                 m_HandWeightTarget = kHalfRaise;
             else if (dist > kLowerReach)

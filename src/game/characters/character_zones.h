@@ -51,12 +51,20 @@ public:
     std::vector<MountType> m_AvailableTypes;
     float m_CurrentHandWeight = 0;
     float m_HandWeightTarget = 0;
-    /// Countdown to the next offer to mounts staying inside.
+    /// Seconds from one offer to the next for each mount staying inside (each keeps its own countdown,
+    /// so one lying in the zone does not starve another that is picked up in there).
     float m_Timer = kReofferSeconds;
     /// 0 for zones that are no hand, kRightHandLayer or kLeftHandLayer.
     int m_HandLayer = 0;
     /// The last raisable mount offered to this zone.
     engine::Ref<MountRefactor> m_HandTarget;
+
+    /// One object staying inside the zone and its countdown to the next offer.
+    struct Waiting {
+        engine::Ref<engine::SceneObject> m_Object;
+        float m_Countdown = 0;
+    };
+    std::vector<Waiting> m_Waiting;
 
     void Fields(engine::FieldVisitor& v) override;
 
@@ -106,6 +114,11 @@ protected:
 
 private:
     void RaiseHand();
+    /// Where the hand is with its arm down, in the doll's space. The raise moves the zone itself: a thing
+    /// held still beside the hand counts as near while it is near this point too, or the hand would
+    /// rise away from it, drop back and rise again.
+    glm::vec3 m_RestPoint{0};
+    bool m_HasRestPoint = false;
 };
 
 /// A hand: mounting in it empties the body zone; a shopping bag in it swallows what is dropped on it.

@@ -262,11 +262,20 @@ int InputProcess::GetDraggID(const engine::SceneObject* g) const {
     return 0;
 }
 
-void InputProcess::ForceObjectDown(engine::SceneObject* g) {
+void InputProcess::ForceObjectDown(engine::SceneObject* g, const engine::SceneObject* from) {
     EnsureSlots();
     const auto& touches = engine::Input::Touches();
     if (touches.empty()) return;
-    const int slot = touches.back().fingerId;
+    // The finger that holds the giver hands over; with several fingers down the latest one may be
+    // holding something else, which would then be dropped from its finger and stay pressed.
+    int slot = touches.back().fingerId;
+    for (int i = 0; i < kSlots; ++i) {
+        const engine::SceneObject* held = m_CurrentObject[size_t(i)].Get();
+        if (held && (held == from || held == g)) {
+            slot = i;
+            break;
+        }
+    }
     if (!IsSlot(slot)) return;
     // A receiver that hands over from inside its own action would otherwise be called again, and
     // hand over again, without end.

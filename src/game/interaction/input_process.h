@@ -43,8 +43,9 @@ public:
     bool IsInGUIArea(const glm::vec3& world, bool inGUI) const;
     /// Index in the touch list of the first touch whose ray first hits a collider of `g`; 0 when none.
     int GetDraggID(const engine::SceneObject* g) const;
-    /// Hands the latest touch over to `g`, as if that finger had just gone down on it.
-    void ForceObjectDown(engine::SceneObject* g);
+    /// Hands a touch over to `g`, as if that finger had just gone down on it: the touch that holds
+    /// `from` (or `g`) when one does, else the latest touch.
+    void ForceObjectDown(engine::SceneObject* g, const engine::SceneObject* from = nullptr);
     /// Ends every current touch as if it were lifted, and lets go of anything a vanished finger held.
     void ForceUpAll();
     /// Lets go of everything the fingers hold, as if each were lifted where it last was (the held

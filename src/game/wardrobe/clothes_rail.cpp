@@ -154,7 +154,8 @@ void ClothesSnapperHolder::ActionStay(const glm::vec3& mousePosition) {
         else if (GravityObject* g = GravityOf(held))
             g->SetEnabled(false);
     }
-    Owner()->SetPosition(q);
+    // Along the rail in x and y only (see SetPointFactor).
+    Owner()->SetPosition({q.x, q.y, Owner()->Position().z});
     rail->CalcOtherClothes();
     rail->SoundVolume(glm::distance(glm::vec2(mousePosition), glm::vec2(m_LastPosition)));
     m_LastPosition = mousePosition;
@@ -174,7 +175,7 @@ void ClothesSnapperHolder::PullOff(Snapper* held) {
     m_SnapObject = nullptr;
     // The finger now carries the garment; its touch-down runs this hanger's release.
     if (App* app = App::_Instance)
-        if (InputProcess* inputs = app->m_Inputs.Get()) inputs->ForceObjectDown(held->Owner());
+        if (InputProcess* inputs = app->m_Inputs.Get()) inputs->ForceObjectDown(held->Owner(), Owner());
 }
 
 // ---- rail ------------------------------------------------------------------------------------------
@@ -242,7 +243,11 @@ void ClothesHolderLine::SetPointFactor(int index, float factor) {
     if (!h) return;
     const glm::vec2 band = Band(index);
     const float f = std::clamp(std::clamp(factor, 0.0f, 1.0f), band.x, band.y);
-    h->Owner()->SetPosition(PointAt(f));
+    // Along the rail in x and y only: each hanger keeps its own depth, so overlapping garments stay in
+    // one order front to back and a touch takes the one in front.
+    glm::vec3 p = PointAt(f);
+    p.z = h->Owner()->Position().z;
+    h->Owner()->SetPosition(p);
 }
 
 void ClothesHolderLine::CalcOtherClothes() {

@@ -71,7 +71,7 @@ public:
     glm::vec3 PointAt(float t) const;
     /// The lowest and highest share hanger `index` may take.
     glm::vec2 Band(int index) const;
-    /// Places hanger `index` at `factor`, clamped to 0..1 and then to its band.
+    /// Places hanger `index` at `factor`, clamped to 0..1 and then to its band; the hanger keeps its depth.
     void SetPointFactor(int index, float factor);
     /// The dragged hanger at its clamped place, and its neighbours pushed along to keep their spacing.
     void CalcOtherClothes();

@@ -3,6 +3,7 @@
 // salon's rays find the hair and the beard, and the states mounts set play on the body controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -230,6 +231,53 @@ TEST_F(DollMountState, ARealHandRisesForAHeldUpThingAndDropsUnderAState) {
 
 INSTANTIATE_TEST_SUITE_P(Mounts, DollMountState, ::testing::ValuesIn(kMountStates),
                          [](const auto& info) { return std::string(info.param); });
+
+// A held-up thing kept still near a house-sized doll's hand: the raise moves the hand itself, and the
+// hand must settle half up instead of rising away from the thing, dropping and rising again.
+struct StillCase {
+    const char* name;
+    glm::vec2 offset; // from where the hand is with its arm down
+};
+
+class HalfRaiseStill : public test::CharacterTest, public ::testing::WithParamInterface<StillCase> {};
+
+TEST_P(HalfRaiseStill, AHandHalfUpForAThingHeldStillStaysHalfUp) {
+    constexpr float kHouseScale = 3.92f;
+    const auto prefab = engine::Prefab::FromName("Doll_Kofi");
+    ASSERT_TRUE(prefab->Valid()) << prefab->Error();
+    SceneObject* o = engine::Instantiate(*prefab, m_House.floors[0]);
+    o->SetLocalScale({kHouseScale, kHouseScale, 1});
+    o->SetPosition({0, 0.5f, 0});
+    Settle();
+    auto* doll = o->GetComponent<Character>();
+    CharacterTrigger* hand = doll->m_RightTrigger.Get();
+    ASSERT_NE(hand, nullptr);
+    const glm::vec3 rest = hand->Owner()->Position();
+    auto* spray = test::BoxProp<ArmsUpMount>(W(), "Spray", rest, m_House.floors[0], {0.3f, 0.3f});
+    spray->m_Type = MountType::RightHand;
+    spray->m_Pressed = true;
+    Frames(3);
+    ASSERT_EQ(hand->m_HandTarget.Get(), spray);
+    const int raiseLayer = hand->m_HandLayer + CharacterTrigger::kRaiseLayerOffset;
+    bool reachedHalf = false;
+    float lowestAfter = 1;
+    for (int i = 0; i < 240; ++i) {
+        // The finger holds it still there.
+        spray->Owner()->SetPosition(rest + glm::vec3(GetParam().offset, 0));
+        Frames(1);
+        const float w = doll->m_Animator->GetLayerWeight(raiseLayer);
+        if (w >= CharacterTrigger::kHalfRaise) reachedHalf = true;
+        if (reachedHalf) lowestAfter = std::min(lowestAfter, w);
+    }
+    EXPECT_TRUE(reachedHalf);
+    EXPECT_FLOAT_EQ(lowestAfter, CharacterTrigger::kHalfRaise) << "the hand dropped again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, HalfRaiseStill,
+                         ::testing::Values(StillCase{"Beside", {0.4f, 0}}, StillCase{"Below", {0, -0.4f}},
+                                           StillCase{"Above", {0, 0.4f}}, StillCase{"Inside", {-0.4f, 0}},
+                                           StillCase{"AtTheHand", {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kivo

@@ -241,6 +241,25 @@ TEST_F(ZonesTest, AMountThatEnteredBeforeItWasPickedUpIsOfferedWithinASecond) {
     EXPECT_TRUE(offered);
 }
 
+TEST_F(ZonesTest, AMountLyingInTheZoneDoesNotStarveAnotherPickedUpInThere) {
+    // A hat left lying on the head zone, and then a second one put down there and picked up.
+    auto* lying = MakeMount<MountRefactor>("Cap", 3, MountType::Hat);
+    auto* hat = MakeMount<MountRefactor>("Crown", 4, MountType::Hat);
+    Frames(2);
+    lying->Owner()->SetPosition(At(m_Doll.head) + glm::vec3(-0.3f, 0, 0));
+    Frames(3);
+    hat->Owner()->SetPosition(At(m_Doll.head) + glm::vec3(0.3f, 0, 0));
+    Frames(3);
+    ASSERT_FALSE(hat->IsKeyExists(ActionType::Up, m_Doll.head->Owner()));
+    R().TouchDown(0, ScreenOf(hat->Owner()->Position()));
+    Frames(1);
+    ASSERT_TRUE(hat->m_Pressed);
+    ASSERT_FALSE(lying->m_Pressed);
+    const bool offered = R().StepUntil([&] { return hat->IsKeyExists(ActionType::Up, m_Doll.head->Owner()); },
+                                       int(CharacterTrigger::kReofferSeconds * 60) + 6);
+    EXPECT_TRUE(offered);
+}
+
 TEST_F(ZonesTest, AMountThatCannotBeUnmountedIgnoresTheTouchButComesOffWhenForced) {
     auto* hat = MakeMount<MountRefactor>("Crown", 3, MountType::Hat);
     hat->m_CanUnmount = false;

@@ -9,6 +9,7 @@
 #include "engine/physics/physics2d.h"
 #include "engine/render/renderers.h"
 #include "engine/scene/prefab.h"
+#include "game/attachments/snapper.h"
 #include "game/characters/character.h"
 #include "game/characters/character_zones.h"
 #include "game/core/sound_manager.h"
@@ -24,8 +25,9 @@ namespace {
 struct HouseMount {
     const char* name;
     MountType type;
-    const char* ground; // the ground object it rests on
+    const char* ground; // the ground object it rests on, or null for one that hangs on its holder
     int floor = 2;
+    const char* holder = nullptr; // the holder under Props that holds it from the start
 };
 
 class FloorTest : public GameSceneTest {
@@ -54,8 +56,15 @@ class HouseMountTest : public FloorTest, public ::testing::WithParamInterface<Ho
 TEST_P(HouseMountTest, RestsOnItsGroundAsAMountOfItsSlot) {
     const HouseMount& c = GetParam();
     Enter(c.floor);
-    engine::SceneObject* o = W().Find("House/Floor" + std::to_string(c.floor) + "/Props/" + c.name);
+    const std::string props = "House/Floor" + std::to_string(c.floor) + "/Props/";
+    engine::SceneObject* o = W().Find(props + (c.holder ? std::string(c.holder) + "/" : "") + c.name);
     ASSERT_NE(o, nullptr);
+    if (c.holder) {
+        const auto* holder = W().Find(props + c.holder)->GetComponent<SnapperHolder>();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_TRUE(holder->m_HoldingObject);
+        EXPECT_EQ(holder->m_SnapObject.Get(), o->GetComponent<Snapper>());
+    }
     auto* mount = o->GetComponent<MountRefactor>();
     ASSERT_NE(mount, nullptr);
     EXPECT_EQ(mount->m_Type, c.type);
@@ -64,6 +73,7 @@ TEST_P(HouseMountTest, RestsOnItsGroundAsAMountOfItsSlot) {
     auto* box = o->GetComponent<engine::BoxCollider2D>();
     ASSERT_NE(box, nullptr);
     EXPECT_GE(box->Size().y, 0.4f);
+    if (!c.ground) return;
     // Ground below its bottom edge, right at it.
     engine::Physics2D::SyncTransforms();
     const ObjectBottom* bottom = o->GetComponent<ObjectBottom>();
@@ -76,30 +86,32 @@ TEST_P(HouseMountTest, RestsOnItsGroundAsAMountOfItsSlot) {
     EXPECT_NEAR(hit.distance, 0.05f, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mounts, HouseMountTest,
-                         ::testing::Values(HouseMount{"PartyHat", MountType::Hat, "HatShelf"},
-                                           HouseMount{"Glasses", MountType::Glasses, "HatShelf"},
-                                           HouseMount{"RedShoes", MountType::Shoes, "Boards"},
-                                           HouseMount{"TopHat", MountType::Hat, "BedroomShelf"},
-                                           HouseMount{"Crown", MountType::Hat, "BedroomShelf"},
-                                           HouseMount{"StarGlasses", MountType::Glasses, "BedroomShelf"},
-                                           HouseMount{"RollerSkates", MountType::Shoes, "Boards"},
-                                           HouseMount{"HairSpray", MountType::RightHand, "SalonShelf"},
-                                           HouseMount{"Perfume", MountType::RightHand, "SalonShelf"},
-                                           HouseMount{"HairDryer", MountType::RightHand, "Boards"},
-                                           HouseMount{"Beard1", MountType::Beard, "BathroomShelf"},
-                                           HouseMount{"Beard7", MountType::Beard, "BathroomShelf"},
-                                           HouseMount{"ShoppingBag", MountType::RightHand, "Boards", 0},
-                                           HouseMount{"Necklace", MountType::Necklace, "Mantel", 1},
-                                           HouseMount{"Ring", MountType::RightHand, "Mantel", 1},
-                                           HouseMount{"Guitar", MountType::Instrument, "music_stage2", 1},
-                                           HouseMount{"Trumpet", MountType::Instrument, "music_stage2", 1},
-                                           HouseMount{"Violin", MountType::Instrument, "music_stage2", 1},
-                                           HouseMount{"Clapper", MountType::Instrument, "music_stage2", 1},
-                                           HouseMount{"JumpRope", MountType::Body, "Boards", 3},
-                                           HouseMount{"HulaHoop", MountType::Body, "Boards", 3},
-                                           HouseMount{"BaseballGlove", MountType::LeftHand, "toy_chest0", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, HouseMountTest,
+    ::testing::Values(HouseMount{"PartyHat", MountType::Hat, "HatShelf"},
+                      HouseMount{"Glasses", MountType::Glasses, "HatShelf"},
+                      HouseMount{"RedShoes", MountType::Shoes, "Boards"},
+                      HouseMount{"TopHat", MountType::Hat, "BedroomShelf", 2, "ShelfSlot1"},
+                      HouseMount{"Crown", MountType::Hat, "BedroomShelf", 2, "ShelfSlot3"},
+                      HouseMount{"StarGlasses", MountType::Glasses, "BedroomShelf", 2, "ShelfSlot2"},
+                      HouseMount{"RollerSkates", MountType::Shoes, "Boards"},
+                      HouseMount{"Handbag", MountType::RightHand, nullptr, 2, "HookBoard/Hook3"},
+                      HouseMount{"HairSpray", MountType::RightHand, "SalonShelf"},
+                      HouseMount{"Perfume", MountType::RightHand, "SalonShelf"},
+                      HouseMount{"HairDryer", MountType::RightHand, "Boards"},
+                      HouseMount{"Beard1", MountType::Beard, "BathroomShelf"},
+                      HouseMount{"Beard7", MountType::Beard, "BathroomShelf"},
+                      HouseMount{"ShoppingBag", MountType::RightHand, nullptr, 0, "ShopCart"},
+                      HouseMount{"Necklace", MountType::Necklace, "Mantel", 1},
+                      HouseMount{"Ring", MountType::RightHand, "Mantel", 1},
+                      HouseMount{"Guitar", MountType::Instrument, "music_stage2", 1},
+                      HouseMount{"Trumpet", MountType::Instrument, "music_stage2", 1},
+                      HouseMount{"Violin", MountType::Instrument, "music_stage2", 1},
+                      HouseMount{"Clapper", MountType::Instrument, "music_stage2", 1},
+                      HouseMount{"JumpRope", MountType::Body, nullptr, 3, "RopePeg"},
+                      HouseMount{"HulaHoop", MountType::Body, "Boards", 3},
+                      HouseMount{"BaseballGlove", MountType::LeftHand, "toy_chest0", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 bool HasClip(const engine::AssetRef<engine::AudioClip>& clip) {
     return !clip.Empty() && clip.Get() != nullptr;

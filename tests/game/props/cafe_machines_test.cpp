@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Cafe, DrinksCutShortTest,
 
 // ---- the oven ------------------------------------------------------------------------------------
 
-class OvenTest : public test::CafeTest {
+class BurgerOvenTest : public test::CafeTest {
 protected:
     static constexpr glm::vec3 kOven{6, 0.9f, 0};
 
@@ -344,7 +344,7 @@ protected:
     engine::AudioSource* m_Hum = nullptr;
 };
 
-TEST_F(OvenTest, FoodEatenInsideTurnsTheOvenOffOnTheNextFrame) {
+TEST_F(BurgerOvenTest, FoodEatenInsideTurnsTheOvenOffOnTheNextFrame) {
     GravityObject* burger = Food("Burger", 1, "Food");
     auto* edible = burger->Owner()->AddComponent<CanEatFood>();
     edible->m_Eatable = false; // cold from the fridge
@@ -357,7 +357,7 @@ TEST_F(OvenTest, FoodEatenInsideTurnsTheOvenOffOnTheNextFrame) {
     EXPECT_TRUE(Off());
 }
 
-TEST_F(OvenTest, WarmsOnlyFoodAndGoesOffWhenTheLastIsTakenOut) {
+TEST_F(BurgerOvenTest, WarmsOnlyFoodAndGoesOffWhenTheLastIsTakenOut) {
     GravityObject* block = Food("Block", 1, "Untagged");
     Drop(block, kOven + glm::vec3(0, 0.6f, 0));
     R().StepSeconds(0.5f);

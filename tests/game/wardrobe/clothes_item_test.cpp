@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/physics/collider2d.h"
 #include "game/characters/zones_rig.h"
@@ -76,6 +77,8 @@ TEST_F(GarmentTest, AGarmentUnfoldsInTheHandAndIsWornWhereItIsLetGoWhileTheOldOn
     Rest();
     EXPECT_TRUE(old->Owner()->ActiveSelf());
     EXPECT_TRUE(Packed(old));
+    EXPECT_NEAR(old->Owner()->Position().y, z.doll->Owner()->Position().y, 1e-3f)
+        << "it came down to the doll";
     // Dropped off again, the old one falls like any garment.
     Drop(Gravity(old), {-6, 3, 0});
     Rest();
@@ -197,10 +200,12 @@ protected:
         m_Rail->m_HolderEnd = b;
         for (int i = 0; i < kHangers; ++i) {
             engine::SceneObject* h = W().CreateObject("Hanger" + std::to_string(i), o);
-            h->SetPosition({2.4f - 1.2f * float(i), 3, 1});
+            h->SetPosition({2.4f - 1.2f * float(i), 3, 1 + 0.1f * float(i)});
             TriggerBox(h, {0.4f, 0.4f});
             h->AddComponent<ObjectBottom>();
-            h->AddComponent<MovingObject>()->m_CanDrag = false;
+            auto* moving = h->AddComponent<MovingObject>();
+            moving->m_CanDrag = false;
+            moving->m_CanOrder = false;
             auto* hanger = h->AddComponent<ClothesSnapperHolder>();
             hanger->m_SnapTags = {"Clothes"};
             if (i == 1 && preset) hanger->m_SnapObject = preset;
@@ -235,6 +240,9 @@ class RailSlideTest : public RailTest, public ::testing::WithParamInterface<Slid
 TEST_P(RailSlideTest, HangersPushTheirNeighboursAlongAndStopAtTheirBands) {
     BuildRail();
     const SlideCase& c = GetParam();
+    std::vector<float> depths;
+    for (int i = 0; i < kHangers; ++i)
+        depths.push_back(Hanger(i)->Owner()->Position().z);
     const glm::vec3 from = Hanger(c.hanger)->Owner()->Position();
     Slide(from, {c.toX, 3, 1});
     LetGo({c.toX, 3, 1});
@@ -245,6 +253,8 @@ TEST_P(RailSlideTest, HangersPushTheirNeighboursAlongAndStopAtTheirBands) {
         if (i > 0)
             EXPECT_GE(FactorOf(i - 1) - FactorOf(i), ClothesHolderLine::kSpacing - 1e-4f)
                 << "hangers " << i - 1 << ", " << i;
+        // Pushed along the rail, each keeps its place front to back.
+        EXPECT_FLOAT_EQ(Hanger(i)->Owner()->Position().z, depths[size_t(i)]) << "hanger " << i;
     }
     // The dragged hanger ends at its band's edge on the side it went to.
     const glm::vec2 band = m_Rail->Band(c.hanger);
@@ -273,6 +283,60 @@ TEST_F(RailTest, AHangerRattlesWithOneOfItsFirstFourSoundsAndRollsOnlyWhileTouch
         racks += test::CountClip(W(), name);
     EXPECT_EQ(racks, 1);
     EXPECT_EQ(test::CountClip(W(), "Rack5"), 0);
+}
+
+TEST_F(RailTest, LeavingTheHouseMidSlideStopsTheRollingAndTheRailSlidesAgainAfterwards) {
+    BuildRail();
+    auto* audio = m_Rail->Owner()->AddComponent<engine::AudioSource>();
+    audio->SetClip(test::Clip("Rolling", 2));
+    m_Rail->m_Audio = audio;
+    const glm::vec3 at = Hanger(2)->Owner()->Position();
+    Slide(at, at + glm::vec3(-0.5f, 0, 0));
+    ASSERT_TRUE(audio->Enabled());
+    // Home mid-slide: the house goes to sleep with the finger still down, and comes back.
+    m_House.house->SetActive(false);
+    Frames(1);
+    R().TouchUp(0, ScreenOf(at));
+    Frames(1);
+    m_House.house->SetActive(true);
+    Frames(2);
+    EXPECT_FALSE(audio->Enabled()) << "the rail rolls on with nobody at it";
+    EXPECT_FALSE(Hanger(2)->m_Pressed);
+    const glm::vec3 now = Hanger(2)->Owner()->Position();
+    Slide(now, now + glm::vec3(-0.5f, 0, 0));
+    EXPECT_TRUE(audio->Enabled());
+    LetGo(now + glm::vec3(-0.5f, 0, 0));
+    EXPECT_NEAR(Hanger(2)->Owner()->Position().x, now.x - 0.5f, 0.05f);
+    EXPECT_FALSE(audio->Enabled());
+}
+
+TEST_F(RailTest, AGarmentPulledOffWhileAnotherFingerHoldsSomethingGoesToItsOwnFinger) {
+    ClothesSnapper* shirt = OnBoards("Shirt", -6);
+    ClothesSnapper* jumper = OnBoards("Jumper", 6);
+    BuildRail(shirt);
+    const glm::vec3 at = shirt->Owner()->Position();
+    R().TouchDown(0, ScreenOf(at));
+    Frames(1);
+    // A second finger picks up the jumper and keeps it.
+    const glm::vec3 other = jumper->Owner()->Position() + glm::vec3(0, 0.1f, 0);
+    R().TouchDown(1, ScreenOf(other));
+    Frames(1);
+    ASSERT_TRUE(Gravity(jumper)->m_Pressed);
+    const glm::vec3 away = at + glm::vec3(0, -1.5f, 0);
+    for (int i = 1; i <= 4; ++i) {
+        R().TouchMove(0, ScreenOf(at + (away - at) * (float(i) / 4)));
+        Frames(1);
+    }
+    ASSERT_EQ(shirt->m_Parent.Get(), nullptr) << "still on its hanger";
+    EXPECT_NEAR(shirt->Owner()->Position().y, away.y, 0.1f) << "it follows the finger that pulled it";
+    EXPECT_TRUE(Gravity(jumper)->m_Pressed) << "the other finger lost what it held";
+    R().TouchUp(0, ScreenOf(away));
+    R().TouchUp(1, ScreenOf(other));
+    Frames(1);
+    EXPECT_FALSE(Gravity(shirt)->m_Pressed);
+    EXPECT_FALSE(Gravity(jumper)->m_Pressed);
+    EXPECT_FALSE(shirt->m_Pressed);
+    EXPECT_FALSE(jumper->m_Pressed);
 }
 
 TEST_F(RailTest, PullingTheFingerOffTheRailTakesTheGarmentIntoItInTheSameTouch) {
