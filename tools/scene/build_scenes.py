@@ -1643,6 +1643,7 @@ def main():
         laundry,
         cafe,
         kitchen,
+        shop,
     ]
     cafe.write_animations(ROOT)
     for name, fn in [entry for module in scenario_modules for entry in module.SCENARIOS]:

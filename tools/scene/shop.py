@@ -71,7 +71,8 @@ def till(b):
     return b.obj('Till', [
         b.comp('SpriteRenderer', m_Sprite='shop/till'),
         # the scanner: the glass at the till's right side, where the belt brings the goods
-        b.comp('BoxCollider2D', m_Size=[scanner_w, 0.7], m_Offset=[round(w / 2 + scanner_w / 2 - 0.1, 3), 0.4],
+        # (tall: what a finger holds over it hangs a little above the fingertip)
+        b.comp('BoxCollider2D', m_Size=[scanner_w, 1.2], m_Offset=[round(w / 2 + scanner_w / 2 - 0.1, 3), 0.6],
                m_IsTrigger=True),
         b.comp('BoxCollider2D', m_Size=[round(w, 3), round(h, 3)], m_Offset=[0, round(h / 2, 3)]),
         b.comp('Cash', m_CanOrder=False, m_CashDrawer='House/Floor0/Till/Drawer#CashDrawer'),
@@ -135,3 +136,45 @@ def dress_props(props, b):
     for p in props:
         visit(p)
     return props
+
+
+# ---------------------------------------------------------------- the scenario
+
+def scenario_pay_at_the_till(b):
+    """Floor 0 from the right: the cash machine counts its stars and pays a note that flutters down; a book
+    held over the till's scanner shows its price with a flash and a beep; the till's drawer opens and the
+    note let go over it goes in."""
+    till = 'House/Floor0/Till'
+    drawer = till + '/Drawer'
+    note = 'House/Floor0/Note 1'
+    book = 'House/Floor0/Props/BookBlue'
+    cam_x, cam_y = 6, b.camera_height(FLOOR)
+    w, h = b.world_size('shop/atm')
+    atm_point = b.world_to_screen(ATM_X, ATM_BOTTOM + h * 0.6, cam_x, cam_y)
+    till_point = b.world_to_screen(TILL_X, b.top_of(FLOOR, 5) + 0.45, cam_x, cam_y)
+    steps = b.to_level_select()
+    steps += b.enter_floor('Floor1a', FLOOR, True, 'level select: floor 0, right')
+    steps += b.tap(atm_point, 'the cash machine') + [
+        b.until('House/Floor0/ATM/Text', 'components.TextMesh.m_Text', '****', 1),
+        b.until(note, 'activeInHierarchy', True, 3, mayBeMissing=True),
+        b.until(note, 'components.GravityObject.m_IsFalling', False, 3),
+        b.until('House/Floor0/ATM', 'components.ATM.isPlaying', False, 2),
+        b.expect('House/Floor0/ATM', 'components.ATM.moneyMade', 1),
+        {'log': 'hold the book over the scanner'},
+        {'drag': {'from': {'object': book, 'offset': [0, 25]}, 'to': {'object': till, 'offset': [62, 40]}}, 'seconds': 0.8,
+         'hold': True},
+        b.until(till + '/Text', 'components.TextMesh.m_Text', '4.50', 1),
+        b.expect(till + '/Light', 'active', True),
+        {'expectSound': {'clip': 'CashBeep', 'count': 1}},
+        {'touch': 'move', 'object': till, 'offset': [-200, 40]},
+        {'touch': 'up', 'object': till, 'offset': [-200, 40]}, {'wait': 1.5}]
+    steps += b.tap(till_point, 'open the drawer') + [
+        b.until(till, 'components.Cash.m_IsOpened', True, 1), {'wait': 0.5},
+        {'log': 'the note into the drawer'},
+        {'drag': {'from': {'object': note}, 'to': {'object': drawer, 'offset': [0, 12]}}, 'seconds': 0.8},
+        b.until(drawer, 'components.CashDrawer.m_Notes.length', 1, 2),
+        {'expectLog': {'contains': 'ATM', 'count': 0}}]
+    return steps
+
+
+SCENARIOS = [('shop_pay_at_the_till', scenario_pay_at_the_till)]

@@ -1,5 +1,7 @@
 #include "game/shop/shop.h"
 
+#include "game/shop/money.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -150,7 +152,7 @@ engine::SceneObject* ATM::CreateMoney() {
         g->ManualInit();
         g->ActionUp(glm::vec3(0));
     }
-    if (OnNotePaid) OnNotePaid(*note);
+    if (auto* money = note->GetComponent<MoneyMountOnly>()) money->atmRef = this;
     m_CreatedMoney.emplace_back(note);
     ++moneyMade;
     // Notes somebody uses (a finger, a doll, the drawer, a pile) are no longer counted; past the count

@@ -51,8 +51,6 @@ public:
     engine::SceneObject* CreateMoney();
     /// The note no longer belongs to the machine (it went onto a pile): it is never cleared away.
     void ForgetMoney(const engine::SceneObject* note);
-    /// Called with each note paid out, before it is counted (the notes' own code hooks in here).
-    std::function<void(engine::SceneObject&)> OnNotePaid;
 
 protected:
     void OnStartup() override;

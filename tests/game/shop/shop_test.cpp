@@ -4,6 +4,7 @@
 
 #include "engine/physics/collider2d.h"
 #include "game/interaction/test_house.h"
+#include "game/shop/money.h"
 #include "game/shop/shop.h"
 #include "game/world/gravity_object.h"
 #include "support/headless_fixture.h"
@@ -197,6 +198,37 @@ TEST_F(TillTest, AnOpenDrawerKeepsANoteAndATouchTakesItOutOntoTheFloor) {
     EXPECT_FALSE(m_Drawer->Holds(note->Owner()));
     EXPECT_EQ(note->Owner()->Parent(), m_House.floors[0]) << "out of the drawer it belongs to the floor";
     EXPECT_TRUE(note->m_UseGravity);
+}
+
+// ---- notes on a pile ----------------------------------------------------------------------------
+
+TEST_F(AtmTest, NotesOnAPileFanOutAndThePileIsNeverClearedAway) {
+    // the machine's notes are money that can go onto a pile
+    m_Atm->m_MoneyReference->AddComponent<MoneyMountOnly>()->m_Position = {0.1f, 0, 0};
+    m_Atm->m_MoneyReference->GetComponent<MoneyMountOnly>()->m_Rotation = {0, 0, 8};
+    SceneObject* pile = m_Atm->CreateMoney();
+    ASSERT_EQ(pile->GetComponent<MoneyMountOnly>()->atmRef.Get(), m_Atm);
+    std::vector<SceneObject*> onIt;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* n = m_Atm->CreateMoney();
+        auto* money = n->GetComponent<MoneyMountOnly>();
+        money->m_CurrentMount = pile;
+        n->SetParent(pile, true);
+        money->ApplyMountVisual(false);
+        onIt.push_back(n);
+    }
+    Frames(1);
+    for (int i = 0; i < 6; ++i) {
+        const float place = float(std::min(i + 1, MoneyMountOnly::kFanned));
+        EXPECT_NEAR(onIt[size_t(i)]->LocalPosition().x, 0.1f * place, 1e-4) << "note " << i + 1;
+        EXPECT_NEAR(onIt[size_t(i)]->LocalEulerAngles().z, 8 * place, 1e-3) << "note " << i + 1;
+        EXPECT_EQ(onIt[size_t(i)]->GetComponent<engine::BoxCollider2D>(), nullptr) << "part of the pile for good";
+    }
+    for (int i = 0; i < 8; ++i) m_Atm->CreateMoney();
+    Frames(1);
+    EXPECT_FALSE(pile->IsDestroying()) << "the pile and its notes are somebody's money";
+    for (SceneObject* n : onIt) EXPECT_FALSE(n->IsDestroying());
+    EXPECT_EQ(m_Atm->m_CreatedMoney.size(), size_t(ATM::kMaxCounted));
 }
 
 TEST(PriceText, TwoDecimals) {
