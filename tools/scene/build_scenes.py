@@ -63,6 +63,7 @@ import moreapps  # noqa: E402  (the more-apps page, its seed and the title butto
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
 import photo  # noqa: E402  (the photo corner of the play room)
+import shop  # noqa: E402  (the cash machine, the till, price tags, the sign post)
 import switches  # noqa: E402  (lamps, lights, curtains, drawers, tap props; tools/scene/switches.py)
 import icecream  # noqa: E402  (the ice-cream parlour on floor 1)
 import liquids  # noqa: E402  (the café's bottles, jug, glasses, pot and teapot)
@@ -797,6 +798,8 @@ def floor_root(f):
         extra.append(mobile())
     # the photo corner is a fitting of the room, like the mobile: its prints are what a child carries
     extra += photo.floor_photo(f, THIS) if 'PhotoCamera' in REGISTERED else []
+    extra += shop.floor_shop(f, THIS) if 'ATM' in REGISTERED else []
+    props = shop.dress_props(props, THIS) if 'PriceObject' in REGISTERED else props
     if 'ShowAdBanner' in REGISTERED:
         extra += adpanels.billboard(THIS, f)
     extra += gifts.floor_fixtures(f, THIS) + laundry.floor_fixtures(f, THIS)
@@ -1640,6 +1643,7 @@ def main():
         laundry,
         cafe,
         kitchen,
+        shop,
     ]
     cafe.write_animations(ROOT)
     for name, fn in [entry for module in scenario_modules for entry in module.SCENARIOS]:

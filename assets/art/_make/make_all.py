@@ -7,6 +7,7 @@ import liquids
 import icecream
 import stations
 import giftmachine, laundry
+import shop
 import cafe
 import kitchen
 import holders, clothes
@@ -27,6 +28,7 @@ adpanels.write_all()
 promo.write_all()
 supplies.write_all()
 photo.write_all()
+shop.write_all()
 switches.write_all()
 icecream.write_all()
 liquids.write_all()
@@ -59,6 +61,7 @@ manifest.update(mounts.MANIFEST)
 manifest.update(adpanels.MANIFEST)
 manifest.update(supplies.MANIFEST)
 manifest.update(photo.MANIFEST)
+manifest.update(shop.MANIFEST)
 manifest.update(switches.MANIFEST)
 manifest.update(icecream.MANIFEST)
 manifest.update(liquids.MANIFEST)
