@@ -63,6 +63,7 @@ import moreapps  # noqa: E402  (the more-apps page, its seed and the title butto
 import dressup  # noqa: E402  (a doll dressed up in the house; tools/scene/dressup.py)
 import supplies  # noqa: E402  (the fruit bowl, the bread basket, the cup stack, the toy box)
 import stations  # noqa: E402  (seats, the music stage, the play room's toys; tools/scene/stations.py)
+import salon  # noqa: E402  (the salon chair, the hood dryer, scissors and shaver; tools/scene/salon.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -770,6 +771,7 @@ def floor_root(f):
     props += mounts.floor_mounts(f, sys.modules[__name__])
     props += supplies.floor_supplies(f, THIS)
     props += stations.floor_stations(f, THIS)
+    props += salon.floor_salon(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1597,7 +1599,7 @@ def main():
     # instrument on its hand (today the trumpet dropped on the second doll's hand stays unmounted).
     for name, fn in mounts.scenarios(THIS):
         write('tests/data/scripts/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
-    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + stations.SCENARIOS:
+    for name, fn in voices.SCENARIOS + dressup.SCENARIOS + supplies.SCENARIOS + stations.SCENARIOS + salon.SCENARIOS:
         write('tests/scenarios/%s.json' % name, {'about': header + ' ' + (fn.__doc__ or '').strip(), 'steps': fn(THIS)})
     for name, script in consent.scenarios(here):
         write('tests/scenarios/%s.json' % name, script)
@@ -1608,6 +1610,7 @@ def main():
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
     stations.write_assets(ROOT, THIS)
+    salon.write_assets(ROOT, THIS)
     if 'MoreAppsIOS' in REGISTERED:
         moreapps.write_seed(ROOT)
         write('tests/scenarios/more_apps_page.json',

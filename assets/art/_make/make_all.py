@@ -4,6 +4,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib
 import furniture, props, house, others, dolls, consent, grownups, gifts, strip, mounts, adpanels, promo, supplies
 import stations
+import salon
 
 furniture.write_all()
 props.write_all()
@@ -21,6 +22,7 @@ adpanels.write_all()
 promo.write_all()
 supplies.write_all()
 stations.write_all()
+salon.write_all()
 
 bottom = {}
 for n in range(4):
@@ -44,6 +46,7 @@ manifest.update(mounts.MANIFEST)
 manifest.update(adpanels.MANIFEST)
 manifest.update(supplies.MANIFEST)
 manifest.update(stations.MANIFEST)
+manifest.update(salon.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
