@@ -284,6 +284,21 @@ TEST_F(ScissorsTest, LetGoTheyRestAndAHeadLeftBehindIsNotSnippedByTheNextPress) 
     EXPECT_EQ(Shown(m_Doll.doll), "Straight");
 }
 
+TEST_F(ScissorsTest, ScissorsPutAwayMidSnipRestAndSnipAfreshAfterwards) {
+    SnipFor(1.0f);
+    LetGo(At(m_Doll.head));
+    m_House.floors[0]->SetActive(false);
+    EXPECT_EQ(m_Scissors->m_Trigger.Get(), nullptr);
+    EXPECT_EQ(m_Scissors->m_Timer, 0);
+    EXPECT_FALSE(m_Scissors->m_TweenRotation->Enabled());
+    m_House.floors[0]->SetActive(true);
+    R().StepSeconds(1);
+    SnipFor(1.5f + 0.55f);
+    LetGo(At(m_Doll.head));
+    R().StepSeconds(1);
+    EXPECT_EQ(Shown(m_Doll.doll), "Short");
+}
+
 // ---- the shaver -------------------------------------------------------------------------------------
 
 class ShaverTest : public SalonTest {
