@@ -19,7 +19,7 @@ HOOD_SECONDS = 0.6        # the hood's ride, either way
 HOOD_SCALE = 1.25         # the hood's picture is drawn for a child's head; afros are bigger
 TROLLEY_X = 12.9
 TROLLEY_TOP = 0.96        # the tray above the trolley's feet
-SCISSORS_X, SHAVER_X = 12.6, 13.2
+SCISSORS_X, SHAVER_X = 12.65, 13.25
 # sounds (SoundType values) and faces
 HAIR_AFRO, PICK_METAL, DROP_METAL, PICK_PLASTIC, DROP_PLASTIC = 75, 25, 24, 16, 17
 OPEN, LAUGH, WOW = 2, 4, 5
@@ -125,8 +125,8 @@ def scissors(b):
 def shaver(b):
     head = b.obj('Shaver1', [b.comp('SpriteRenderer', m_Sprite='salon/shaver_head'),
                              b.comp('TweenLocalPosition', enabled=False, duration=0.05, style=PING_PONG,
-                                    **{'from': [-0.015, 0.02, -0.01], 'to': [0.015, 0.02, -0.01]})],
-                 position=(0, 0.02, -0.01))
+                                    **{'from': [-0.015, -0.08, -0.01], 'to': [0.015, -0.08, -0.01]})],
+                 position=(0, -0.08, -0.01))
     return _tool(b, 'Shaver', 'shaver', SHAVER_X, 'Shaver', head,
                  _sources(b, 'Prop_ShaverLoop', 'Prop_ShaveLoop', second_on_enable=True), PICK_PLASTIC, DROP_PLASTIC,
                  m_Emotion=OPEN)
