@@ -73,6 +73,7 @@ import laundry  # noqa: E402  (the washing machine and its shirt; tools/scene/la
 import cafe  # noqa: E402  (the cafe's machines)
 import kitchen  # noqa: E402  (the kitchen that cooks; the bedroom's jewellery stand)
 import holders  # noqa: E402  (hooks, shelf slots, seat, potato basket, rope peg, flag, cart; tools/scene/holders.py)
+import salon  # noqa: E402  (the salon chair, the hood dryer, scissors and shaver; tools/scene/salon.py)
 
 
 def scroll_view(content, content_path, width, top, bottom):
@@ -791,6 +792,7 @@ def floor_root(f):
     extra += cafe.floor_art(f, THIS)
     props += kitchen.floor_kitchen(f, THIS)
     props += holders.floor_holders(f, THIS) + wardrobe.floor_garments(f, THIS)
+    props += salon.floor_salon(f, THIS)
     if f == 0:
         extra.append(conveyor_belt())
         extra.append(fish_bowl())
@@ -1644,6 +1646,7 @@ def main():
         cafe,
         kitchen,
         shop,
+        salon,
     ]
     cafe.write_animations(ROOT)
     for name, fn in [entry for module in scenario_modules for entry in module.SCENARIOS]:
@@ -1661,6 +1664,7 @@ def main():
           {'about': header + ' ' + grownups.scenario_subscribe.__doc__.strip(), 'steps': grownups.scenario_subscribe(me)})
     grownups.write_texts(ROOT)
     stations.write_assets(ROOT, THIS)
+    salon.write_assets(ROOT, THIS)
     if 'MoreAppsIOS' in REGISTERED:
         moreapps.write_seed(ROOT)
         write('tests/scenarios/more_apps_page.json',

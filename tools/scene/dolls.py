@@ -125,10 +125,30 @@ def leg(doll, pics, side, at):
                [slot(side + 'Sprite1', pics['trousers1'], SORT[pre + 'trousers1']), knee], position=at)
 
 
+# The salon's choice on every head, after the doll's own styles: the scissors step through the plain
+# ones, the hood dryer picks among the afros (two or more each).
+SALON_PLAIN = ['Short', 'Bob', 'Ponytail', 'Curly', 'Spiky']
+SALON_AFROS = ['Afro', 'AfroShort', 'AfroPuffs']
+SALON_PLAIN_COUNT, SALON_AFRO_COUNT = 4, 2
+
+
+def hair_styles(doll):
+    """The doll's own styles (the first is the one it starts with), then plain styles and afros from
+    the salon's choice until it has enough of each."""
+    styles = list(doll['styles'])
+    for choice, count, is_afro in ((SALON_PLAIN, SALON_PLAIN_COUNT, False), (SALON_AFROS, SALON_AFRO_COUNT, True)):
+        for name in choice:
+            if sum(('Afro' in n) == is_afro for n in styles) >= count:
+                break
+            if name not in styles:
+                styles.append(name)
+    return styles
+
+
 def hair(doll, shared):
     """"Hair": every style a child, the doll's own first and the only one shown."""
     styles = []
-    for i, name in enumerate(doll['styles']):
+    for i, name in enumerate(hair_styles(doll)):
         front, back = shared['hair'][name]
         kids = [obj('Back', [renderer(back, SORT['hair_back'], doll['hair'])])] if back else []
         styles.append(obj(name, [renderer(front, SORT['hair'], doll['hair'])], kids, active=i == 0))

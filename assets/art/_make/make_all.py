@@ -11,6 +11,7 @@ import shop
 import cafe
 import kitchen
 import holders, clothes
+import salon
 
 furniture.write_all()
 props.write_all()
@@ -38,6 +39,7 @@ cafe.write_all()
 kitchen.write_all()
 holders.write_all()
 clothes.garments()
+salon.write_all()
 
 bottom = {}
 for n in range(4):
@@ -71,6 +73,7 @@ manifest.update(cafe.MANIFEST)
 manifest.update(kitchen.MANIFEST)
 manifest.update(holders.MANIFEST)
 manifest.update(clothes.GARMENT_MANIFEST)
+manifest.update(salon.MANIFEST)
 manifest = dict(sorted(manifest.items()))
 with open(os.path.join(lib.ART, 'sprites.json'), 'w') as f:
     f.write('{\n' + ',\n'.join('  %s: %s' % (json.dumps(k), json.dumps(v)) for k, v in manifest.items()) + '\n}\n')
