@@ -4,6 +4,8 @@
 // build/kivo_bench --benchmark_filter=Cafe
 #include <benchmark/benchmark.h>
 
+#include "house_floor.h"
+
 #include <memory>
 #include <vector>
 
@@ -30,8 +32,7 @@ constexpr float kDropLeft = -16.5f, kDropStep = 0.3f, kDropHeight = 2.5f;
 /// Frames between the fruits put into the press and between the coffee clicks.
 constexpr int kPressEvery = 150, kCoffeeEvery = 300;
 
-struct Cafe {
-    std::unique_ptr<HeadlessRuntime> runtime;
+struct Cafe : bench::HouseFloor {
     std::vector<ObjectInstanceLimiter*> limiters;
     JuiceMashine* press = nullptr;
     CoffeBoxButton* coffee = nullptr;
@@ -43,34 +44,13 @@ struct Cafe {
     int drops = 0;
     int frame = 0;
 
-    ~Cafe() {
-        runtime.reset();
-        AssetDatabase::ClearCache();
-    }
-    World& W() { return runtime->GetWorld(); }
-
     template <class T> T* Find(const char* path) {
         SceneObject* o = W().Find(path);
         return o ? o->GetComponent<T>() : nullptr;
     }
 
     bool Enter(benchmark::State& state) {
-        LogCapture::SetEcho(false);
-        runtime = std::make_unique<HeadlessRuntime>();
-        if (!SceneManager::Of(W()).LoadSceneNow("Game")) {
-            state.SkipWithError("cannot load the Game scene");
-            return false;
-        }
-        runtime->StepFrames(2);
-        SceneObject* menu = W().Find("Menu");
-        auto* intro = menu ? menu->GetComponent<Intro>() : nullptr;
-        if (!intro) {
-            state.SkipWithError("Game has no Menu/Intro");
-            return false;
-        }
-        intro->LoadLevel(0, false);
-        runtime->StepSeconds(2);
-        RenderModule::Of(W()).SetDevice(nullptr);
+        if (!HouseFloor::Enter(state, 0, false)) return false;
         SceneObject* props = W().Find("House/Floor0/Props");
         for (int i = 0; props && i < props->ChildCount(); ++i)
             if (auto* l = props->Child(i)->GetComponent<ObjectInstanceLimiter>()) limiters.push_back(l);

@@ -3,6 +3,8 @@
 // counter. build/kivo_bench --benchmark_filter=Parlour
 #include <benchmark/benchmark.h>
 
+#include "house_floor.h"
+
 #include <memory>
 
 #include "engine/core/asset.h"
@@ -21,33 +23,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// Where the taken cones are let go: along the counter's top, above it.
 constexpr float kDropLeft = 5.4f, kDropStep = 0.55f, kDropHeight = 10.5f;
 
-struct Parlour {
-    std::unique_ptr<HeadlessRuntime> runtime;
+struct Parlour : bench::HouseFloor {
     kivo::ObjectInstanceLimiter* stack = nullptr;
 
-    ~Parlour() {
-        runtime.reset();
-        AssetDatabase::ClearCache();
-    }
-    World& W() { return runtime->GetWorld(); }
 
     bool Enter(benchmark::State& state) {
-        LogCapture::SetEcho(false);
-        runtime = std::make_unique<HeadlessRuntime>();
-        if (!SceneManager::Of(W()).LoadSceneNow("Game")) {
-            state.SkipWithError("cannot load the Game scene");
-            return false;
-        }
-        runtime->StepFrames(2);
-        SceneObject* menu = W().Find("Menu");
-        auto* intro = menu ? menu->GetComponent<kivo::Intro>() : nullptr;
-        if (!intro) {
-            state.SkipWithError("Game has no Menu/Intro");
-            return false;
-        }
-        intro->LoadLevel(1, false);
-        runtime->StepSeconds(2);
-        RenderModule::Of(W()).SetDevice(nullptr);
+        if (!HouseFloor::Enter(state, 1, false)) return false;
         SceneObject* group = W().Find("House/Floor1/Props/ConeStack");
         stack = group ? group->GetComponent<kivo::ObjectInstanceLimiter>() : nullptr;
         if (!stack) state.SkipWithError("no cone stack on floor 1");

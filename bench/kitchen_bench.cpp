@@ -3,6 +3,8 @@
 // build/kivo_bench --benchmark_filter=Kitchen
 #include <benchmark/benchmark.h>
 
+#include "house_floor.h"
+
 #include <memory>
 #include <string>
 
@@ -27,35 +29,14 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kStack = 12;
 constexpr const char* kProps = "House/Floor0/Props/";
 
-struct Kitchen {
-    std::unique_ptr<HeadlessRuntime> runtime;
+struct Kitchen : bench::HouseFloor {
     kivo::FlameResizer* fire = nullptr;
     kivo::PicaBake* oven = nullptr;
 
-    ~Kitchen() {
-        runtime.reset();
-        AssetDatabase::ClearCache();
-    }
-    World& W() { return runtime->GetWorld(); }
     SceneObject* Prop(const std::string& path) { return W().Find(std::string(kProps) + path); }
 
     bool Enter(benchmark::State& state) {
-        LogCapture::SetEcho(false);
-        runtime = std::make_unique<HeadlessRuntime>();
-        if (!SceneManager::Of(W()).LoadSceneNow("Game")) {
-            state.SkipWithError("cannot load the Game scene");
-            return false;
-        }
-        runtime->StepFrames(2);
-        SceneObject* menu = W().Find("Menu");
-        auto* intro = menu ? menu->GetComponent<kivo::Intro>() : nullptr;
-        if (!intro) {
-            state.SkipWithError("Game has no Menu/Intro");
-            return false;
-        }
-        intro->LoadLevel(0, false);
-        runtime->StepSeconds(2);
-        RenderModule::Of(W()).SetDevice(nullptr);
+        if (!HouseFloor::Enter(state, 0, false)) return false;
         SceneObject* f = Prop("PizzaOven/Fire");
         SceneObject* o = Prop("PizzaOven");
         fire = f ? f->GetComponent<kivo::FlameResizer>() : nullptr;

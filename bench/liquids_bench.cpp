@@ -3,6 +3,8 @@
 // same café at rest. build/kivo_bench --benchmark_filter=Liquids
 #include <benchmark/benchmark.h>
 
+#include "house_floor.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,33 +26,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// Where a pouring bottle is held from its glass: beside it and a little above.
 constexpr glm::vec3 kHeldFromGlass{-0.18f, 0.15f, 0};
 
-struct Cafe {
-    std::unique_ptr<HeadlessRuntime> runtime;
+struct Cafe : bench::HouseFloor {
     std::vector<std::pair<FillWaterToGlass*, FillWaterToGlass*>> pours; // giver, receiver
 
-    ~Cafe() {
-        runtime.reset();
-        AssetDatabase::ClearCache();
-    }
-    World& W() { return runtime->GetWorld(); }
 
     bool Enter(benchmark::State& state) {
-        LogCapture::SetEcho(false);
-        runtime = std::make_unique<HeadlessRuntime>();
-        if (!SceneManager::Of(W()).LoadSceneNow("Game")) {
-            state.SkipWithError("cannot load the Game scene");
-            return false;
-        }
-        runtime->StepFrames(2);
-        SceneObject* menu = W().Find("Menu");
-        auto* intro = menu ? menu->GetComponent<kivo::Intro>() : nullptr;
-        if (!intro) {
-            state.SkipWithError("Game has no Menu/Intro");
-            return false;
-        }
-        intro->LoadLevel(0, false);
-        runtime->StepSeconds(2);
-        RenderModule::Of(W()).SetDevice(nullptr);
+        if (!HouseFloor::Enter(state, 0, false)) return false;
         return true;
     }
 

@@ -4,6 +4,8 @@
 // build/kivo_bench --benchmark_filter=Stations
 #include <benchmark/benchmark.h>
 
+#include "house_floor.h"
+
 #include <memory>
 #include <string>
 
@@ -24,33 +26,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kStage[] = {"GuitarStand", "Drums", "MicStand", "Keyboard"};
 constexpr const char* kPlayers[] = {"Doll_Kofi", "Doll_Rosa", "Doll_Lina", "Doll_Mei"};
 
-struct Stage {
-    std::unique_ptr<HeadlessRuntime> runtime;
+struct Stage : bench::HouseFloor {
     int playing = 0;
 
-    ~Stage() {
-        runtime.reset();
-        AssetDatabase::ClearCache();
-    }
-    World& W() { return runtime->GetWorld(); }
 
     bool Enter(benchmark::State& state, bool play) {
-        LogCapture::SetEcho(false);
-        runtime = std::make_unique<HeadlessRuntime>();
-        if (!SceneManager::Of(W()).LoadSceneNow("Game")) {
-            state.SkipWithError("cannot load the Game scene");
-            return false;
-        }
-        runtime->StepFrames(2);
-        SceneObject* menu = W().Find("Menu");
-        auto* intro = menu ? menu->GetComponent<kivo::Intro>() : nullptr;
-        if (!intro) {
-            state.SkipWithError("Game has no Menu/Intro");
-            return false;
-        }
-        intro->LoadLevel(1, false);
-        runtime->StepSeconds(2);
-        RenderModule::Of(W()).SetDevice(nullptr);
+        if (!HouseFloor::Enter(state, 1, false)) return false;
         if (!play) return true;
         SceneObject* props = W().Find("House/Floor1/Props");
         for (int i = 0; i < 4 && props; ++i) {

@@ -3,6 +3,8 @@
 // the limiter's choice, the oldest item's removal). build/kivo_bench --benchmark_filter=Supplies
 #include <benchmark/benchmark.h>
 
+#include "house_floor.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,34 +28,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// Where the taken items are let go: spread along the kitchen's boards, above them.
 constexpr float kDropLeft = -16.5f, kDropStep = 0.3f, kDropHeight = 2.5f;
 
-struct Kitchen {
-    std::unique_ptr<HeadlessRuntime> runtime;
+struct Kitchen : bench::HouseFloor {
     std::vector<ObjectInstanceLimiter*> limiters;
     int drops = 0;
 
-    ~Kitchen() {
-        runtime.reset();
-        AssetDatabase::ClearCache();
-    }
-    World& W() { return runtime->GetWorld(); }
 
     bool Enter(benchmark::State& state) {
-        LogCapture::SetEcho(false);
-        runtime = std::make_unique<HeadlessRuntime>();
-        if (!SceneManager::Of(W()).LoadSceneNow("Game")) {
-            state.SkipWithError("cannot load the Game scene");
-            return false;
-        }
-        runtime->StepFrames(2);
-        SceneObject* menu = W().Find("Menu");
-        auto* intro = menu ? menu->GetComponent<kivo::Intro>() : nullptr;
-        if (!intro) {
-            state.SkipWithError("Game has no Menu/Intro");
-            return false;
-        }
-        intro->LoadLevel(0, false);
-        runtime->StepSeconds(2);
-        RenderModule::Of(W()).SetDevice(nullptr);
+        if (!HouseFloor::Enter(state, 0, false)) return false;
         SceneObject* props = W().Find("House/Floor0/Props");
         for (int i = 0; props && i < props->ChildCount(); ++i)
             if (auto* l = props->Child(i)->GetComponent<ObjectInstanceLimiter>()) limiters.push_back(l);
