@@ -17,9 +17,7 @@ CHOC = '#8a5a3c'
 CREAM = mix(WHITE, YELLOW, 0.25)
 
 
-def _write(name, w, h, body, pivot=BOTTOM):
-    write('cafe/' + name, w, h, body)
-    MANIFEST['cafe/' + name] = {'pivot': pivot}
+_write = family('cafe', MANIFEST, BOTTOM)
 
 
 def counter():

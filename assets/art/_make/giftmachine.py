@@ -17,9 +17,7 @@ BAG = mix(ORANGE, YELLOW, 0.35)
 BIN = mix(GREEN, BLUE, 0.25)
 
 
-def _write(name, w, h, body, pivot=BOTTOM):
-    write('giftmachine/' + name, w, h, body)
-    MANIFEST['giftmachine/' + name] = {'pivot': pivot}
+_write = family('giftmachine', MANIFEST, BOTTOM)
 
 
 def crank():

@@ -21,9 +21,7 @@ HOOK_BOARD_W, HOOK_BOARD_H = 190, 26
 HOOK_PEGS = (32, 95, 158)
 
 
-def _write(name, w, h, body, pivot=BOTTOM):
-    write('holders/' + name, w, h, body)
-    MANIFEST['holders/' + name] = {'pivot': pivot}
+_write = family('holders', MANIFEST, BOTTOM)
 
 
 def hook_board():

@@ -18,10 +18,7 @@ TINTED = '#ffffff'            # multiplied by the tub's colour
 TINTED_SHADE = '#e4e0dc'
 
 
-def _write(name, w, h, body, pivot=BOTTOM, defs=''):
-    write('icecream/' + name, w, h, body, defs)
-    if pivot:
-        MANIFEST['icecream/' + name] = {'pivot': pivot}
+_write = family('icecream', MANIFEST, BOTTOM)
 
 
 def _cone_shape(x, y, w, h, clip_id):

@@ -24,9 +24,7 @@ NORI = '#3f5e4a'
 BAMBOO = mix(GREEN, YELLOW, 0.5)
 
 
-def _write(name, w, h, body, pivot=BOTTOM):
-    write('kitchen/' + name, w, h, body)
-    MANIFEST['kitchen/' + name] = {'pivot': pivot}
+_write = family('kitchen', MANIFEST, BOTTOM)
 
 
 # ---------------------------------------------------------------- oven and fire

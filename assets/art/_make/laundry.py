@@ -21,9 +21,7 @@ DRUM = (65, 92, 36)                # centre x, y and radius of the drum window (
 DISPLAY = (34, 16, 62, 34)         # x, y, w, h of the logo display
 
 
-def _write(name, w, h, body, pivot=BOTTOM):
-    write('laundry/' + name, w, h, body)
-    MANIFEST['laundry/' + name] = {'pivot': pivot}
+_write = family('laundry', MANIFEST, BOTTOM)
 
 
 def machine():

@@ -124,6 +124,16 @@ def write(name, w, h, body, defs='', vb=None):
     return p
 
 
+def family(folder, manifest, default_pivot=None):
+    """The writer of one family's pictures: assets/art/<folder>/<name>.svg, its pivot recorded in
+    `manifest` (a pivot of None leaves the sprite manifest's default, the middle)."""
+    def _write(name, w, h, body, pivot=default_pivot, defs=''):
+        write(folder + '/' + name, w, h, body, defs)
+        if pivot:
+            manifest[folder + '/' + name] = {'pivot': pivot}
+    return _write
+
+
 def star(cx, cy, r1, r2, n=5, rot=-90):
     pts = []
     for i in range(2 * n):

@@ -16,10 +16,7 @@ PIC_W, PIC_H = 356, 268        # the panel between the backdrop's posts, under i
 SCALLOP = 12                   # the picture's soft wavy hem
 
 
-def _write(name, w, h, body, pivot=None, defs=''):
-    write('photo/' + name, w, h, body, defs)
-    if pivot:
-        MANIFEST['photo/' + name] = {'pivot': pivot}
+_write = family('photo', MANIFEST, None)
 
 
 def _panel(name, ground, things):

@@ -13,9 +13,7 @@ SCREEN = '#2f4a3a'             # the displays' dark green glass
 NOTES = [('note_green', GREEN), ('note_blue', BLUE), ('note_pink', light(RED, 0.35))]
 
 
-def _write(name, w, h, body, pivot=CENTRE):
-    write('shop/' + name, w, h, body)
-    MANIFEST['shop/' + name] = {'pivot': pivot}
+_write = family('shop', MANIFEST, CENTRE)
 
 
 def atm():

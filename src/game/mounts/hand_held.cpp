@@ -101,7 +101,9 @@ bool MountOnly::IsUnblocked(const engine::SceneObject* target) const {
     return true;
 }
 
-void MountOnly::SetClosestTarget() {
+void MountOnly::SetClosestTarget() { ChooseClosest(true); }
+
+void MountOnly::ChooseClosest(bool clearPath) {
     m_CurrentMount = nullptr;
     float best = m_MinDistance;
     const glm::vec2 self(Owner()->Position());
@@ -109,7 +111,7 @@ void MountOnly::SetClosestTarget() {
         const engine::SceneObject* t = r.Get();
         if (!t || t->IsDestroying()) continue;
         const float d = glm::distance(self, glm::vec2(t->Position()));
-        if (d >= best || !IsUnblocked(t)) continue;
+        if (d >= best || (clearPath && !IsUnblocked(t))) continue;
         m_CurrentMount = t;
         best = d;
     }
@@ -204,17 +206,8 @@ bool PizzaPart::CanAddToTarget(const engine::SceneObject* obj) {
 }
 
 void PizzaPart::SetClosestTarget() {
-    m_CurrentMount = nullptr;
-    float best = m_MinDistance;
-    const glm::vec2 self(Owner()->Position());
-    for (const engine::Ref<engine::SceneObject>& r : m_Targets) {
-        const engine::SceneObject* t = r.Get();
-        if (!t || t->IsDestroying()) continue;
-        const float d = glm::distance(self, glm::vec2(t->Position()));
-        if (d >= best) continue;
-        m_CurrentMount = t;
-        best = d;
-    }
+    // a topping goes onto the nearest dough, whatever lies between
+    ChooseClosest(false);
 }
 
 void PizzaPart::ApplyMountVisual(bool withSound) {

@@ -58,6 +58,9 @@ public:
     bool IsCandidate(const engine::SceneObject* obj) const;
     /// Nothing lies between the item and `target` along the line from the one to the other.
     bool IsUnblocked(const engine::SceneObject* target) const;
+    /// m_CurrentMount := the nearest candidate within m_MinDistance (with `clearPath`, only one that
+    /// nothing covers), or none.
+    void ChooseClosest(bool clearPath);
 
 protected:
     GravityObject* Gravity() const { return GetComponent<GravityObject>(); }
