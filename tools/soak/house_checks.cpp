@@ -117,7 +117,7 @@ std::vector<SoakFault> HouseChecks::CheckProps(bool anyFingerDown) const {
                                    Units(p.y) + ")");
             }
         }
-        if (held || RestsOnItsStack(obj)) continue;
+        if (held || RestsOnItsStack(obj) || RidesItsPlate(obj, m_Options.m_GroundTolerance)) continue;
 
         const float tolerance = m_Options.m_GroundTolerance;
         const GroundView ground = LookAtGround(*go, tolerance);

@@ -128,6 +128,18 @@ TEST_F(HouseChecksTest, ACabinRiderOnItsWayBelongsToTheFloorTheCabinIsGoingTo) {
               std::string::npos);
 }
 
+TEST_F(HouseChecksTest, APlateOverTheShelfsEndCarriesItsCookieAndACookieAboveItIsInTheAir) {
+    HouseChecks checks(W());
+    engine::SceneObject* plate = W().Find("House/Floor0/Props/Plate");
+    engine::SceneObject* cookie = W().Find("House/Floor0/Props/Plate/Cookie (1)");
+    ASSERT_TRUE(plate && cookie);
+    // The shelf ends at x -9.95: the plate's right foot still stands on it, the cookie reaches past.
+    plate->SetPosition({-10.15f, 2.95f, plate->Position().z});
+    EXPECT_EQ(All(checks.CheckProps(false)), "");
+    cookie->SetLocalPosition(cookie->LocalPosition() + glm::vec3(0, 0.5f, 0));
+    EXPECT_NE(All(checks.CheckProps(false)).find("Plate/Cookie (1): in the air"), std::string::npos);
+}
+
 TEST_F(HouseChecksTest, SuppliesThatPileUpAreFound) {
     HouseChecks checks(W());
     engine::SceneObject* bowl = W().Find("House/Floor0/Props/FruitBowl");
