@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/scene/instantiate.h"
 #include "game/core/app.h"
 #include "game/props/supplies.h"
@@ -232,6 +233,10 @@ TEST(SoakDriverTest, TheSameSeedPlaysTheSameSession) {
         std::string out = std::to_string(r.m_Frame);
         for (const std::string& g : r.m_RecentGestures)
             out += "\n" + g;
+        // The house's own chances replay too: the next draw of a stream is the same.
+        out += "\nnext draw " +
+               std::to_string(
+                   engine::RandomStream("soak.replay", engine::RandomStream::Unseeded::Entropy).Engine()());
         return out;
     };
     const std::string first = run(7);
