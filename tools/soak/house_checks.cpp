@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "game/interaction/interactable_object.h"
 #include "game/props/supplies.h"
+#include "game/tweens/tween_position_x.h"
 #include "game/tweens/tween_position_y.h"
 #include "game/world/camera_controll.h"
 #include "game/world/gravity_manager.h"
@@ -45,9 +46,9 @@ struct GroundView {
     bool m_Inside = false;
 };
 
-GroundView LookAtGround(GravityObject& go, float lift) {
+GroundView LookAtGround(GravityObject& go, float lift, float aside = 0) {
     GroundView view;
-    const GroundHits hits = GravityManager::CastGroundRays(go, glm::vec3(0, lift, 0));
+    const GroundHits hits = GravityManager::CastGroundRays(go, glm::vec3(aside, lift, 0));
     for (const GroundHit& h : hits) {
         if (!h.m_Hit) continue;
         if (h.m_Distance <= 0) {
@@ -63,6 +64,13 @@ GroundView LookAtGround(GravityObject& go, float lift) {
 bool FallTweenRunning(const engine::SceneObject& obj) {
     const auto* fall = obj.GetComponent<TweenPositionY>();
     return fall && fall->IsActiveAndEnabled();
+}
+
+/// Where a fall that also moves sideways (let go beside its floor's ground, it comes down onto the
+/// nearest ground aside) ends, as an x offset from where it is now; 0 for a straight fall.
+float FallAside(const engine::SceneObject& obj) {
+    const auto* side = obj.GetComponent<TweenPositionX>();
+    return side && side->IsActiveAndEnabled() ? side->to - obj.Position().x : 0.0f;
 }
 
 /// In the cabin while its ride tween is still running (waiting behind closed doors or moving).
@@ -117,7 +125,7 @@ std::vector<SoakFault> HouseChecks::CheckProps(bool anyFingerDown) const {
                                    Units(p.y) + ")");
             }
         }
-        if (held || RestsOnItsStack(obj)) continue;
+        if (held || RestsOnItsStack(obj) || RidesItsPlate(obj, m_Options.m_GroundTolerance)) continue;
 
         const float tolerance = m_Options.m_GroundTolerance;
         const GroundView ground = LookAtGround(*go, tolerance);
@@ -125,7 +133,7 @@ std::vector<SoakFault> HouseChecks::CheckProps(bool anyFingerDown) const {
         if (go->m_IsFalling) {
             if (!FallTweenRunning(obj))
                 fault(obj, "falling with no fall running");
-            else if (!ground.m_Gap && !ground.m_Inside)
+            else if (!ground.m_Gap && !ground.m_Inside && !LookAtGround(*go, tolerance, FallAside(obj)).m_Gap)
                 fault(obj, "falling with no ground below");
         } else if (resting) {
         } else if (ground.m_Inside) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/scene/instantiate.h"
 #include "game/core/app.h"
 #include "game/props/supplies.h"
@@ -128,6 +129,18 @@ TEST_F(HouseChecksTest, ACabinRiderOnItsWayBelongsToTheFloorTheCabinIsGoingTo) {
               std::string::npos);
 }
 
+TEST_F(HouseChecksTest, APlateOverTheShelfsEndCarriesItsCookieAndACookieAboveItIsInTheAir) {
+    HouseChecks checks(W());
+    engine::SceneObject* plate = W().Find("House/Floor0/Props/Plate");
+    engine::SceneObject* cookie = W().Find("House/Floor0/Props/Plate/Cookie (1)");
+    ASSERT_TRUE(plate && cookie);
+    // The shelf ends at x -9.95: the plate's right foot still stands on it, the cookie reaches past.
+    plate->SetPosition({-10.15f, 2.95f, plate->Position().z});
+    EXPECT_EQ(All(checks.CheckProps(false)), "");
+    cookie->SetLocalPosition(cookie->LocalPosition() + glm::vec3(0, 0.5f, 0));
+    EXPECT_NE(All(checks.CheckProps(false)).find("Plate/Cookie (1): in the air"), std::string::npos);
+}
+
 TEST_F(HouseChecksTest, SuppliesThatPileUpAreFound) {
     HouseChecks checks(W());
     engine::SceneObject* bowl = W().Find("House/Floor0/Props/FruitBowl");
@@ -220,6 +233,10 @@ TEST(SoakDriverTest, TheSameSeedPlaysTheSameSession) {
         std::string out = std::to_string(r.m_Frame);
         for (const std::string& g : r.m_RecentGestures)
             out += "\n" + g;
+        // The house's own chances replay too: the next draw of a stream is the same.
+        out += "\nnext draw " +
+               std::to_string(
+                   engine::RandomStream("soak.replay", engine::RandomStream::Unseeded::Entropy).Engine()());
         return out;
     };
     const std::string first = run(7);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
 #include "engine/scene/scene_manager.h"
@@ -385,6 +386,9 @@ std::optional<std::vector<SoakFault>> SoakDriver::Check() {
 SoakResult SoakDriver::Run() {
     SoakResult result;
     engine::LogCapture::Clear();
+    // The house's own chances (where a machine's product lands, what a gift holds) follow the seed
+    // too, so a failing seed replays the same fault.
+    engine::SeedRandomStreams(m_Options.m_Seed);
     App::_CanReload = false;
     if (!engine::SceneManager::Of(m_Runtime.GetWorld()).LoadSceneNow("Game")) {
         result.m_Ok = false;

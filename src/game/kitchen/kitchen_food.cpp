@@ -374,7 +374,9 @@ void SweetsBox::CreateSweets() {
                 if (auto* io = p->GetComponent<InteractableObject>()) io->RemoveEvent(ActionType::Down, s->Owner());
             },
             kReach);
-    // The template sleeps in the box and never learnt its floor: the portion is on the box's.
+    // The template sleeps in the box and never learnt its floor: the portion is on the box's. A box
+    // that was never moved has not looked for its floor yet either.
+    if (m_PFloor == -1) FindFloor(Owner()->Position());
     for (OrderedObject* o : portion->GetComponents<OrderedObject>())
         o->m_PFloor = m_PFloor;
     portion->SetActive(true);

@@ -250,7 +250,9 @@ void GravityManager::TweenHorizontal(const GroundHits& hits, float distance, Gra
     // From the hanging corner at the height of the higher ground, toward the higher side: the wall. A
     // hair below that surface, so the ray meets the wall instead of grazing the top edge.
     const GroundHit wall = CastRay({corner.x, corner.y - s - kWallProbeDepth}, direction, go->m_Mask);
-    if (wall.m_Distance <= 0) return;
+    // A step's wall stands under the bottom itself: a wall met farther off is something else (the
+    // probe passed under a thin board), and sliding there would push it into that wall.
+    if (wall.m_Distance <= 0 || wall.m_Distance > bottom->m_Width) return;
     engine::SceneObject* obj = go->Owner();
     const float x = obj->Position().x;
     TweenPositionX::Begin(obj, FallDuration(distance, engine::TweenMethod::Linear), x,

@@ -155,6 +155,14 @@ TEST_F(SweetsBoxTest, TwoTapsPourOnePortionAndTakingItLetsTheNextTapPourAnother)
     EXPECT_EQ(test::CountClip(W(), "NuttsMachine"), 2);
 }
 
+TEST_F(SweetsBoxTest, APortionFromABoxNeverMovedBelongsToTheBoxsFloor) {
+    ASSERT_EQ(m_Box->m_PFloor, -1) << "the box has not looked for its floor";
+    TapBox();
+    Rest(0.5f);
+    ASSERT_EQ(Portions().size(), 1u);
+    EXPECT_EQ(Portions()[0]->GetComponent<GravityObject>()->m_PFloor, 0);
+}
+
 TEST_F(SweetsBoxTest, APortionGoneWithoutBeingTakenLetsTheBoxPourAgain) {
     TapBox();
     Rest(0.5f);

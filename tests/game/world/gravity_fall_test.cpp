@@ -247,6 +247,23 @@ TEST_F(GravityTest, AnObjectLetGoJustUnderTheGroundsUndersideComesUpOntoItDeeper
     }
 }
 
+TEST_F(GravityTest, AnObjectHangingOffAThinBoardNeverSlidesIntoAWallFartherOff) {
+    // A board thinner than the wall probe (x 0..5, top 1.0) and a tall cupboard 3 further right: the
+    // probe passes under the board and meets the cupboard, which is no step of the object's.
+    SceneObject* board = test::GroundBox(W(), "Board", 0, 1.0f - 0.005f, 5, 1.0f, Floor());
+    SceneObject* cupboard = test::GroundBox(W(), "Cupboard", 3.5f, -0.5f, 6, 4.0f, Floor());
+    Frames(1);
+    auto* p = PropAbove(0.2f, 3);
+    Release(p);
+    R().StepSeconds(0.8f);
+    EXPECT_NEAR(m_LandedBottom, 1.0f, 1e-4f);
+    EXPECT_LT(p->Owner()->Position().x, 1.0f) << "it stays by the board's end, not in the cupboard";
+    engine::Destroy(p->Owner());
+    engine::Destroy(board);
+    engine::Destroy(cupboard);
+    Frames(1);
+}
+
 TEST_F(GravityTest, AnObjectHangingOverNothingBesideAShelfSlidesBackOntoIt) {
     // A shelf of the object's own layer ending at x = 0, nothing beyond it (a shaft beside the floor).
     struct Case {
