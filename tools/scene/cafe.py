@@ -297,7 +297,53 @@ def scenario_cafe(b):
     return steps
 
 
-SCENARIOS = [('cafe_machines', scenario_cafe)]
+OTTO = 'House/Floor0/Otto'
+MOUTH = OTTO + '/Body1/Spine1/Spine2/Spine3/Head 1/Mouth/MouthZone'
+EMOTION = 'components.Character.m_CurrentEmotion'
+DRINK, NEUTRAL = 7, 0
+APPLE = 'House/Floor0/Props/FruitBowl/Apple'
+APPLE_RGBA = [0.9372549, 0.43529412, 0.42352942, 1.0]   # the apple's #ef6f6c, as the state shows it
+# The press and Otto (x -6.3) are both in view with the camera between x -3 and -1.5.
+VIEW_BOTH = (-3.0, -1.5)
+
+
+def scenario_juice(b):
+    """Floor 0: an apple from the kitchen's fruit bowl carried to the cafe's juice press (held at the
+    screen's edge, the view follows it) and let go in it; the glass under the spout fills with juice the
+    apple's colour, and held to Otto's mouth, he drinks it."""
+    glass = PROPS + 'JuiceGlass'
+    value = 'components.FillableWaterGlass.m_Value'
+    steps = b.to_level_select()
+    steps += b.enter_floor('Floor1', 0, False, 'level select: floor 0, left')
+    steps += [{'log': 'an apple from the bowl, held at the right edge of the screen: the view follows it'},
+              {'drag': {'from': {'object': APPLE, 'offset': [0, 12]}, 'to': {'at': [b.SCREEN_W - 4, 460]}},
+               'seconds': 0.8, 'hold': True},
+              b.until(b.CAMERA, 'position.x', None, 3, above=VIEW_BOTH[0]),
+              {'log': 'into the press'},
+              {'touch': 'move', 'object': PROPS + 'JuicePress', 'offset': [0, 50]},
+              {'frames': 5},
+              b.expect(b.CAMERA, 'position.x', None, below=VIEW_BOTH[1]),
+              {'touch': 'up'},
+              b.until(glass, value, 1, 4, tolerance=1e-4),
+              # the juice is the apple's colour (#ef6f6c)
+              b.expect(PROPS + 'JuicePress', 'components.JuiceMashine.m_Color', APPLE_RGBA),
+              {'wait': 1.0},
+              {'log': "the glass of juice to Otto's mouth: he drinks"},
+              {'drag': {'from': {'object': glass, 'offset': [0, 20]}, 'to': {'object': MOUTH, 'offset': [10, -30]}},
+               'seconds': 0.8, 'hold': True},
+              b.until(OTTO, EMOTION, DRINK, 1.5),
+              {'expectSound': {'clip': 'Voice_Otto_Drink', 'atLeast': 1}},
+              b.until(glass, value, 0, 2, tolerance=0.001),
+              b.until(OTTO, EMOTION, NEUTRAL, 1),
+              {'log': 'the empty glass down beside him'},
+              {'touch': 'move', 'object': OTTO, 'offset': [260, 0]},
+              {'frames': 3},
+              {'touch': 'up'},
+              {'wait': 1.0}]
+    return steps
+
+
+SCENARIOS = [('cafe_machines', scenario_cafe), ('juice_pressed_for_a_doll', scenario_juice)]
 
 
 def screenshot_steps(b, f, shots):

@@ -140,7 +140,48 @@ def scenario_fruit_bowl(b):
     return steps
 
 
-SCENARIOS = [('supplies_fruit_bowl', scenario_fruit_bowl)]
+STACK = KITCHEN + 'CupStack'
+OTTO = 'House/Floor0/Otto'
+OTTO_HAND = OTTO + '/Body1/Spine1/Spine2/Spine3/RightArm1 1/RightArm2 1/RightArm3 1'
+OTTO_AT = -11.0                # world x: Otto brought to the kitchen, in reach of the cup stack
+
+
+def scenario_cups(b):
+    """Twelve cups from the stack on the kitchen counter: the first is put into Otto's hand, the other
+    eleven let go on the boards. Only ten taken cups are kept: the eleventh and the twelfth take the
+    oldest cups on the boards away, never the one in Otto's hand."""
+    limiter = 'components.ObjectInstanceLimiter.m_FruitList'
+    held = OTTO_HAND + '/Cup'
+    steps = b.to_level_select()
+    steps += b.enter_floor('Floor1', 0, False, 'level select: floor 0, left')
+    steps += [{'log': 'Otto to the kitchen'},
+              {'drag': {'from': {'object': OTTO, 'offset': [0, 150]},
+                        'to': {'at': b.world_to_screen(OTTO_AT, b.BOARDS + 1.6, -6, b.camera_height(0))}},
+                        'seconds': 0.8},
+              b.until(OTTO, 'components.Character.m_IsFalling', False, 3), {'wait': 0.5},
+              {'log': 'swipe to the kitchen'}, b.SWIPE_RIGHT,
+              b.until(b.CAMERA, 'position.x', None, 3, below=-11), {'wait': 1.0},
+              {'log': "the first cup into Otto's hand"},
+              {'drag': {'from': {'object': STACK + '/Cup', 'offset': [0, 12]},
+                        'to': {'object': OTTO_HAND, 'offset': [0, -round(b.PICK_LIFT * b.PX_PER_UNIT, 1)]}},
+               'seconds': 0.8, 'hold': True},
+              {'frames': 10}, {'touch': 'up'},
+              b.until(held, 'components.MountRefactor.m_IsMounted', True, 2, mayBeMissing=True),
+              {'wait': 0.5}]
+    for i in range(1, 12):
+        steps += [{'log': 'cup %d to the boards' % (i + 1)},
+                  {'drag': {'from': {'object': STACK + '/Cup', 'offset': [0, 12]},
+                            'to': {'object': STACK, 'offset': [-160 + 35 * i, -90]}}, 'seconds': 0.4},
+                  {'wait': 0.6},
+                  b.expect(STACK, limiter + '.length', min(i + 1, LIMIT))]
+    # the kept ten, oldest first: the cup in the hand, then the nine newest on the boards
+    steps += [b.expect(STACK, limiter, [held] + [STACK + '/Cup'] * (LIMIT - 1)),
+              b.expect(held, 'components.MountRefactor.m_IsMounted', True),
+              {'expectLog': {'contains': 'ObjectInstanceLimiter', 'count': 0}}]
+    return steps
+
+
+SCENARIOS = [('supplies_fruit_bowl', scenario_fruit_bowl), ('supplies_twelve_cups', scenario_cups)]
 
 
 def screenshot_steps(b, f, shots):

@@ -94,17 +94,26 @@ void InputProcess::Update() {
     CaptureMouseStates();
     if (CharSelectionRefactor* panel = Panel()) panel->CameraProcess(down[0], hold[0], up[0]);
     CameraControll* cam = CameraService();
+    // The edge scroll follows the finger that holds a dragged thing (not the first finger down, which
+    // may be resting anywhere), once a frame: the finger deepest in an edge band leads.
+    int edgeFinger = -1;
+    float edgePull = 0;
     for (int i = 0; i < kSlots; ++i) {
         if (IsHolding(i) && HoldsTheView(m_Components[size_t(i)])) {
             // Once per drag: written every frame it buried everything else in the log.
             if (!m_DragLogged[i]) engine::LogWarning("拖拽！！");
             m_DragLogged[i] = true;
-            if (cam) cam->ProcessDragToEgdes();
+            const float pull = cam ? std::abs(cam->EdgePull(m_MousePos[size_t(i)].x)) : 0.0f;
+            if (pull > edgePull) {
+                edgeFinger = i;
+                edgePull = pull;
+            }
         } else {
             m_DragLogged[i] = false;
             if (cam) cam->CameraProcess(down[i], hold[i], up[i], i);
         }
     }
+    if (cam && edgeFinger >= 0) cam->ProcessDragToEgdes(m_MousePos[size_t(edgeFinger)].x);
 }
 
 void InputProcess::OnDisable() {

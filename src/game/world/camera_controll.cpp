@@ -374,24 +374,30 @@ void CameraControll::Update() {
 }
 
 void CameraControll::ProcessDragToEgdes() {
-    if (!m_EnabledMovement || !GetCamera()) return;
-    const float px = engine::Input::PointerPosition().x;
+    ProcessDragToEgdes(engine::Input::PointerPosition().x);
+}
+
+float CameraControll::EdgePull(float screenX) const {
     const float w = (float)engine::Input::ScreenWidth();
     const float band = w * kEdgeBandFraction;
+    if (band <= 0) return 0;
+    // A point past the edge (a mouse outside the window, a scripted touch off the screen) pulls no
+    // harder than the edge itself: unbounded, a point 900 px out scrolled ten times the full speed.
+    if (screenX < band) return -std::min(1.0f, 1 - screenX / band);
+    if (screenX > w - band) return std::min(1.0f, 1 - (w - screenX) / band);
+    return 0;
+}
+
+void CameraControll::ProcessDragToEgdes(float screenX) {
+    if (!m_EnabledMovement || !GetCamera()) return;
+    const float pull = EdgePull(screenX);
+    if (pull == 0) return;
     // The targets only say which way: the limits turn them into the leftmost and rightmost view.
-    float b = 0, targetX = 0;
-    if (px < band) {
-        b = 1 - px / band;
-        targetX = std::min(0.0f, m_MinX);
-    } else if (px > w - band) {
-        b = 1 - (w - px) / band;
-        targetX = std::max(w, m_MaxX);
-    } else {
-        return;
-    }
+    const float w = (float)engine::Input::ScreenWidth();
+    const float targetX = pull < 0 ? std::min(0.0f, m_MinX) : std::max(w, m_MaxX);
     const glm::vec3 cam = m_Camera->Owner()->Position();
     const glm::vec3 target = LimitPosition({targetX, cam.y, -10}, false);
-    MoveCameraTowards(target, b * m_MoveSpeed * engine::Time::DeltaTime() / 3);
+    MoveCameraTowards(target, std::abs(pull) * m_MoveSpeed * engine::Time::DeltaTime() / 3);
 }
 
 glm::vec3 CameraControll::LimitPosition(glm::vec3 pos, bool soft) const {

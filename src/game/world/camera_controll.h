@@ -88,8 +88,13 @@ public:
 
     /// The swipe for one finger slot (or -1 for the pointer), fed every frame by the input dispatcher.
     void CameraProcess(bool down, bool hold, bool up, int touchID);
-    /// Scrolls while a dragged object is held near the screen's left or right edge.
+    /// Scrolls while a dragged object is held near the screen's left or right edge, read at the pointer.
     void ProcessDragToEgdes();
+    /// The same for the finger at screen x `screenX` (pixels) that holds the dragged object.
+    void ProcessDragToEgdes(float screenX);
+    /// How hard a finger at screen x `screenX` pulls the view: -1 (left edge or past it) .. 1 (right),
+    /// 0 outside the edge bands.
+    float EdgePull(float screenX) const;
     /// Keeps the view between m_MinX and m_MaxX; `soft` lets it overshoot by m_SoftOffset.
     glm::vec3 LimitPosition(glm::vec3 pos, bool soft) const;
     bool IsOutOfScreen(glm::vec3 pos) const;

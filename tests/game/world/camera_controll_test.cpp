@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -223,6 +224,67 @@ TEST_F(CameraTest, EdgeScrollStopsAtTheLimit) {
     Frames(60);
     EXPECT_NEAR(CamX() + HalfWidth(), 18, 1e-4f);
 }
+
+// A held finger past the screen's edge (a mouse outside the window, a scripted touch off the screen)
+// scrolls at the band's full speed and no faster.
+struct PastTheEdge {
+    const char* name;
+    float screenX; // pixels; the screen is 1280 wide
+    float direction;
+};
+
+class EdgeScrollPastTheScreen : public CameraTest, public ::testing::WithParamInterface<PastTheEdge> {};
+
+TEST_P(EdgeScrollPastTheScreen, ScrollsAtTheFullSpeedOfTheEdge) {
+    auto* toy = test::MakeProp<DragRecorder>(W(), "Toy", {0, 2, -5}, m_House.floors[0]);
+    Frames(1);
+    R().TouchDown(0, m_House.Screen(toy->Owner()->Position()));
+    Frames(1);
+    R().TouchMove(0, {GetParam().screenX, 300});
+    Frames(1);
+    const float x0 = CamX();
+    Frames(30);
+    EXPECT_NEAR(CamX() - x0, GetParam().direction * Cam().m_MoveSpeed / 3 * 0.5f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Camera, EdgeScrollPastTheScreen,
+                         ::testing::Values(PastTheEdge{"FarPastTheLeftEdge", -900, -1},
+                                           PastTheEdge{"JustPastTheLeftEdge", -1, -1},
+                                           PastTheEdge{"FarPastTheRightEdge", 1280 + 900, 1},
+                                           PastTheEdge{"AtTheRightEdge", 1280, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With two fingers each holding a toy, the finger near an edge scrolls the view, whichever finger
+// went down first; a finger that holds its toy in the middle scrolls nothing.
+struct TwoFingers {
+    const char* name;
+    float finger0X, finger1X; // where each finger holds its toy, in pixels
+    float direction;
+};
+
+class EdgeScrollWithTwoFingers : public CameraTest, public ::testing::WithParamInterface<TwoFingers> {};
+
+TEST_P(EdgeScrollWithTwoFingers, TheFingerAtTheEdgeLeads) {
+    auto* a = test::MakeProp<DragRecorder>(W(), "ToyA", {-2, 2, -5}, m_House.floors[0]);
+    auto* b = test::MakeProp<DragRecorder>(W(), "ToyB", {2, 2, -5}, m_House.floors[0]);
+    Frames(1);
+    R().TouchDown(0, m_House.Screen(a->Owner()->Position()));
+    R().TouchDown(1, m_House.Screen(b->Owner()->Position()));
+    Frames(1);
+    R().TouchMove(0, {GetParam().finger0X, 300});
+    R().TouchMove(1, {GetParam().finger1X, 300});
+    Frames(1);
+    const float x0 = CamX();
+    Frames(30);
+    EXPECT_NEAR(CamX() - x0, GetParam().direction * Cam().m_MoveSpeed / 3 * 0.5f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Camera, EdgeScrollWithTwoFingers,
+                         ::testing::Values(TwoFingers{"SecondFingerAtTheRightEdge", 640, 1280, 1},
+                                           TwoFingers{"FirstFingerAtTheLeftEdge", 0, 700, -1},
+                                           TwoFingers{"BothAtTheRightEdgeScrollOnce", 1280, 1280, 1},
+                                           TwoFingers{"BothInTheMiddle", 600, 700, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, WithMovementDisabledNothingScrolls) {
     Cam().m_EnabledMovement = false;
