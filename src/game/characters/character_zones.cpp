@@ -93,18 +93,32 @@ void CharacterTrigger::OnTriggerBegin(engine::Collider2D& other) {
 void CharacterTrigger::OnTriggerStay(engine::Collider2D& other) {
     engine::SceneObject* obj = other.Owner();
     if (!obj) return;
-    std::erase_if(m_Waiting, [](const Waiting& w) { return !w.m_Object; });
-    auto it = std::find_if(m_Waiting.begin(), m_Waiting.end(),
-                           [obj](const Waiting& w) { return w.m_Object.Get() == obj; });
-    if (it == m_Waiting.end()) {
-        m_Waiting.push_back({engine::Ref<engine::SceneObject>(obj), m_Timer});
-        it = m_Waiting.end() - 1;
+    // A zone of a doll among other dolls overlaps dozens of colliders, each reported every step in
+    // the same order: the search starts after the last one found and compares handles (generational,
+    // so a gone object's entry never matches a live one) instead of resolving every entry.
+    const engine::Handle h = obj->GetHandle();
+    const size_t n = m_Waiting.size();
+    size_t found = n;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (m_WaitingHint + k) % n;
+        if (m_Waiting[i].m_Object.GetHandle() == h) {
+            found = i;
+            break;
+        }
     }
-    if (it->m_Countdown < 0) {
+    if (found == n) {
+        // Entries of objects that are gone go when a newcomer arrives: until then they match nothing.
+        std::erase_if(m_Waiting, [](const Waiting& w) { return !w.m_Object; });
+        m_Waiting.push_back({engine::Ref<engine::SceneObject>(obj), m_Timer});
+        found = m_Waiting.size() - 1;
+    }
+    m_WaitingHint = found + 1 < m_Waiting.size() ? found + 1 : 0;
+    Waiting& w = m_Waiting[found];
+    if (w.m_Countdown < 0) {
         Offer(other);
-        it->m_Countdown = m_Timer;
+        w.m_Countdown = m_Timer;
     } else {
-        it->m_Countdown -= engine::Time::FixedDeltaTime();
+        w.m_Countdown -= engine::Time::FixedDeltaTime();
     }
 }
 

@@ -65,6 +65,8 @@ public:
         float m_Countdown = 0;
     };
     std::vector<Waiting> m_Waiting;
+    /// Where OnTriggerStay starts looking in m_Waiting: just after the entry it found last.
+    size_t m_WaitingHint = 0;
 
     void Fields(engine::FieldVisitor& v) override;
 

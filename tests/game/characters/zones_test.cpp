@@ -260,6 +260,27 @@ TEST_F(ZonesTest, AMountLyingInTheZoneDoesNotStarveAnotherPickedUpInThere) {
     EXPECT_TRUE(offered);
 }
 
+TEST_F(ZonesTest, AMountPutWhereAGoneOneLayIsOfferedWithinASecond) {
+    // The cap lying in the zone is destroyed; the crown made next may take over its slot in the
+    // handle table, but it waits on its own countdown, not the cap's.
+    auto* lying = MakeMount<MountRefactor>("Cap", 3, MountType::Hat);
+    Frames(2);
+    lying->Owner()->SetPosition(At(m_Doll.head) + glm::vec3(-0.3f, 0, 0));
+    Frames(3);
+    W().Destroy(lying->Owner());
+    Frames(2);
+    auto* hat = MakeMount<MountRefactor>("Crown", 4, MountType::Hat);
+    Frames(2);
+    hat->Owner()->SetPosition(At(m_Doll.head) + glm::vec3(0.3f, 0, 0));
+    Frames(3);
+    R().TouchDown(0, ScreenOf(hat->Owner()->Position()));
+    Frames(1);
+    ASSERT_TRUE(hat->m_Pressed);
+    const bool offered = R().StepUntil([&] { return hat->IsKeyExists(ActionType::Up, m_Doll.head->Owner()); },
+                                       int(CharacterTrigger::kReofferSeconds * 60) + 6);
+    EXPECT_TRUE(offered);
+}
+
 TEST_F(ZonesTest, AMountThatCannotBeUnmountedIgnoresTheTouchButComesOffWhenForced) {
     auto* hat = MakeMount<MountRefactor>("Crown", 3, MountType::Hat);
     hat->m_CanUnmount = false;
