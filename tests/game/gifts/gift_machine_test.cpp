@@ -99,8 +99,13 @@ TEST_F(GiftsTest, ATapBurstsTheGiftAndTheThingFallsOutAtItsFormerScale) {
     engine::SceneObject* gift = GiftOf(block);
     ASSERT_NE(gift, nullptr);
     // Taken off the belt, put down on the boards and tapped there.
-    Drop(gift->GetComponent<ArmsUpMount>(), {1, 1.5f, 0});
+    const engine::Ref<engine::SceneObject> held(gift);
+    // held a moment before it is let go: a quick press and release is a tap, and bursts it
+    Carry(gift->GetComponent<ArmsUpMount>(), {1, 1.5f, 0});
+    R().StepSeconds(0.6f);
+    LetGo({1, 1.5f, 0});
     Rest();
+    ASSERT_NE(held.Get(), nullptr) << "put down on the boards it is still the same gift";
     EXPECT_EQ(gift->Parent(), m_House.floors[0]) << "off the belt, onto its floor";
     Tap(gift->Position());
     EXPECT_EQ(test::CountClip(W(), "GiftBoxPopUp"), 1);

@@ -85,12 +85,12 @@ TEST_F(AtmTest, EveryEighthNoteStopsTheMachineForTwoMinutes) {
 TEST_F(AtmTest, TheSeventhNoteClearsTheOldestLooseOneButNeverOneInUse) {
     m_Atm->drawDelay = 0;
     SceneObject* first = m_Atm->CreateMoney();
-    SceneObject* second = m_Atm->CreateMoney();
+    const engine::Ref<SceneObject> second(m_Atm->CreateMoney());
     first->GetComponent<GravityObject>()->SetPressed(true); // in a finger
     for (int i = 0; i < 6; ++i) m_Atm->CreateMoney(); // seven counted besides the one in a finger
     Frames(1);
     EXPECT_FALSE(first->IsDestroying()) << "a note in use stays, and is no longer counted";
-    EXPECT_TRUE(second->IsDestroying() || !second->ActiveInHierarchy());
+    EXPECT_EQ(second.Get(), nullptr) << "the oldest loose note was cleared away";
     EXPECT_EQ(m_Atm->m_CreatedMoney.size(), size_t(ATM::kMaxCounted));
     for (const auto& n : m_Atm->m_CreatedMoney) EXPECT_NE(n.Get(), first);
 }
