@@ -1603,7 +1603,27 @@ def screenshot_script():
 
 # ---------------------------------------------------------------- output
 
+def same_named_siblings(doc):
+    """Paths of objects with two children of one name: a path reference ("House/Floor0/Props/Potato")
+    finds only the first of them, so the other's wiring silently points at the wrong object."""
+    found = []
+
+    def walk(o, path):
+        names = [c['name'] for c in o.get('children', []) if 'name' in c]
+        found.extend('%s/%s' % (path, n) for n in sorted(set(names)) if names.count(n) > 1)
+        for c in o.get('children', []):
+            if 'name' in c:
+                walk(c, path + '/' + c['name'] if path else c['name'])
+    for root in doc.get('objects', []) if isinstance(doc, dict) else []:
+        if 'name' in root:
+            walk(root, root['name'])
+    return found
+
+
 def write(rel, doc):
+    twins = same_named_siblings(doc)
+    if twins:
+        sys.exit('build_scenes.py: %s has two objects of one name at %s; rename one' % (rel, ', '.join(twins)))
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'w', encoding='utf-8') as f:
