@@ -23,17 +23,14 @@
 #include "game/world/gravity_object.h"
 
 namespace {
-
 using namespace engine;
 using namespace kivo;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kDropLeft = -16.5f, kDropStep = 0.3f, kDropHeight = 2.5f;
 /// Frames between the fruits put into the press and between the coffee clicks.
 constexpr int kPressEvery = 150, kCoffeeEvery = 300;
 
 struct Cafe : bench::HouseFloor {
-    std::vector<ObjectInstanceLimiter*> limiters;
     JuiceMashine* press = nullptr;
     CoffeBoxButton* coffee = nullptr;
     DrinkBoxGroup* drinks = nullptr;
@@ -41,7 +38,6 @@ struct Cafe : bench::HouseFloor {
     SceneObject* cupcake = nullptr;
     SceneObject* apple = nullptr;
     std::vector<std::pair<FillWaterToGlass*, FillWaterToGlass*>> pours;
-    int drops = 0;
     int frame = 0;
 
     template <class T> T* Find(const char* path) {
@@ -51,9 +47,7 @@ struct Cafe : bench::HouseFloor {
 
     bool Enter(benchmark::State& state) {
         if (!HouseFloor::Enter(state, 0, false)) return false;
-        SceneObject* props = W().Find("House/Floor0/Props");
-        for (int i = 0; props && i < props->ChildCount(); ++i)
-            if (auto* l = props->Child(i)->GetComponent<ObjectInstanceLimiter>()) limiters.push_back(l);
+        FindLimiters("House/Floor0/Props");
         press = Find<JuiceMashine>("House/Floor0/Props/JuicePress");
         coffee = Find<CoffeBoxButton>("House/Floor0/Props/CoffeeMachine/Button");
         drinks = Find<DrinkBoxGroup>("House/Floor0/Props/DrinksMachine/Queue");
@@ -65,21 +59,6 @@ struct Cafe : bench::HouseFloor {
             return false;
         }
         return true;
-    }
-
-    void TakeOne(ObjectInstanceLimiter* limiter) {
-        SceneObject* group = limiter->Owner();
-        for (int i = 0; i < group->ChildCount(); ++i) {
-            auto* c = group->Child(i)->GetComponent<ObjectInstanceCreator>();
-            if (!c || c->m_Dublicated) continue;
-            c->CreateInstance();
-            c->Owner()->SetPosition({kDropLeft + kDropStep * float(drops++ % 40), kDropHeight, 0});
-            if (auto* g = c->Owner()->GetComponent<GravityObject>()) {
-                g->FindFloor(c->Owner()->Position());
-                g->ApplyGravity(false);
-            }
-            return;
-        }
     }
 
     /// Two glasses, each with a full jug-like giver touching it.
@@ -101,9 +80,7 @@ struct Cafe : bench::HouseFloor {
     }
 
     void Fill() {
-        for (ObjectInstanceLimiter* l : limiters)
-            for (int i = 0; i < l->m_MaxCount; ++i)
-                TakeOne(l);
+        TakeAllToLimit();
         StartPours();
         runtime->StepSeconds(1);
     }

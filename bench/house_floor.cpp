@@ -5,6 +5,8 @@
 #include "engine/render/render_module.h"
 #include "engine/scene/scene_manager.h"
 #include "game/frontend/main_menu.h"
+#include "game/props/supplies.h"
+#include "game/world/gravity_object.h"
 
 namespace bench {
 
@@ -31,6 +33,41 @@ bool HouseFloor::Enter(benchmark::State& state, int floor, bool right) {
     runtime->StepSeconds(2);
     engine::RenderModule::Of(W()).SetDevice(nullptr);
     return true;
+}
+
+namespace {
+/// Where the taken items are let go: spread along the kitchen's boards, above them.
+constexpr float kDropLeft = -16.5f, kDropStep = 0.3f, kDropHeight = 2.5f;
+constexpr int kDropPlaces = 40;
+} // namespace
+
+void HouseFloor::FindLimiters(const char* propsPath) {
+    limiters.clear();
+    engine::SceneObject* props = W().Find(propsPath);
+    for (int i = 0; props && i < props->ChildCount(); ++i)
+        if (auto* l = props->Child(i)->GetComponent<kivo::ObjectInstanceLimiter>()) limiters.push_back(l);
+}
+
+void HouseFloor::TakeOne(kivo::ObjectInstanceLimiter* limiter) {
+    engine::SceneObject* group = limiter->Owner();
+    for (int i = 0; i < group->ChildCount(); ++i) {
+        auto* c = group->Child(i)->GetComponent<kivo::ObjectInstanceCreator>();
+        if (!c || c->m_Dublicated) continue;
+        c->CreateInstance();
+        const float x = kDropLeft + kDropStep * float(drops++ % kDropPlaces);
+        c->Owner()->SetPosition({x, kDropHeight, 0});
+        if (auto* g = c->Owner()->GetComponent<kivo::GravityObject>()) {
+            g->FindFloor(c->Owner()->Position());
+            g->ApplyGravity(false);
+        }
+        return;
+    }
+}
+
+void HouseFloor::TakeAllToLimit() {
+    for (kivo::ObjectInstanceLimiter* l : limiters)
+        for (int i = 0; i < l->m_MaxCount; ++i)
+            TakeOne(l);
 }
 
 } // namespace bench

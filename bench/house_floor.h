@@ -4,9 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
+
+namespace kivo {
+class ObjectInstanceLimiter;
+}
 
 namespace bench {
 
@@ -23,6 +28,17 @@ struct HouseFloor {
     /// lets the fade end; nothing is drawn. False, with the benchmark skipped and why, when the scene
     /// or its title is missing.
     bool Enter(benchmark::State& state, int floor, bool right = false);
+
+    /// The supply groups (their limiters) among the children of `propsPath`, kept in `limiters`.
+    void FindLimiters(const char* propsPath);
+    /// Takes the first supply of `limiter`'s group as a press would and lets it fall onto the kitchen's
+    /// boards, each one a little further along.
+    void TakeOne(kivo::ObjectInstanceLimiter* limiter);
+    /// Every supply group taken from up to its limit.
+    void TakeAllToLimit();
+
+    std::vector<kivo::ObjectInstanceLimiter*> limiters;
+    int drops = 0;
 };
 
 } // namespace bench

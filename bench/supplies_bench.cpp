@@ -19,25 +19,16 @@
 #include "game/world/gravity_object.h"
 
 namespace {
-
 using namespace engine;
 using kivo::ObjectInstanceCreator;
 using kivo::ObjectInstanceLimiter;
 
 constexpr float kFrame = 1.0f / 60.0f;
-/// Where the taken items are let go: spread along the kitchen's boards, above them.
-constexpr float kDropLeft = -16.5f, kDropStep = 0.3f, kDropHeight = 2.5f;
 
 struct Kitchen : bench::HouseFloor {
-    std::vector<ObjectInstanceLimiter*> limiters;
-    int drops = 0;
-
-
     bool Enter(benchmark::State& state) {
         if (!HouseFloor::Enter(state, 0, false)) return false;
-        SceneObject* props = W().Find("House/Floor0/Props");
-        for (int i = 0; props && i < props->ChildCount(); ++i)
-            if (auto* l = props->Child(i)->GetComponent<ObjectInstanceLimiter>()) limiters.push_back(l);
+        FindLimiters("House/Floor0/Props");
         if (limiters.empty()) {
             state.SkipWithError("no supplies on floor 0");
             return false;
@@ -45,27 +36,8 @@ struct Kitchen : bench::HouseFloor {
         return true;
     }
 
-    /// Takes the first supply of `limiter`'s group as a press would, and lets it fall onto the boards.
-    void TakeOne(ObjectInstanceLimiter* limiter) {
-        SceneObject* group = limiter->Owner();
-        for (int i = 0; i < group->ChildCount(); ++i) {
-            auto* c = group->Child(i)->GetComponent<ObjectInstanceCreator>();
-            if (!c || c->m_Dublicated) continue;
-            c->CreateInstance();
-            const float x = kDropLeft + kDropStep * float(drops++ % 40);
-            c->Owner()->SetPosition({x, kDropHeight, 0});
-            if (auto* g = c->Owner()->GetComponent<kivo::GravityObject>()) {
-                g->FindFloor(c->Owner()->Position());
-                g->ApplyGravity(false);
-            }
-            return;
-        }
-    }
-
     void FillToLimit() {
-        for (ObjectInstanceLimiter* l : limiters)
-            for (int i = 0; i < l->m_MaxCount; ++i)
-                TakeOne(l);
+        TakeAllToLimit();
         runtime->StepSeconds(1); // everything has landed
     }
 

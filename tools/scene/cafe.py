@@ -6,6 +6,9 @@ floor 0's props; the art is assets/art/_make/cafe.py (100 px per unit, pivots at
 Nothing touchable stands under a corner button of the GUI: the counter's top (1.47) and everything on it
 is above the columns at x 0.1..2.6 (up to 1.3), and the drinks machine stands left of x -5."""
 
+import liquids   # the dolls drink from a glass as the cafe's vessels are poured
+
+
 PROPS = 'House/Floor0/Props/'
 Z = 9.0                        # in front of the furniture (10) and the counter art, behind every prop
 Z_ART = 9.8                    # the counter and the shelf
@@ -297,10 +300,6 @@ def scenario_cafe(b):
     return steps
 
 
-OTTO = 'House/Floor0/Otto'
-MOUTH = OTTO + '/Body1/Spine1/Spine2/Spine3/Head 1/Mouth/MouthZone'
-EMOTION = 'components.Character.m_CurrentEmotion'
-DRINK, NEUTRAL = 7, 0
 APPLE = 'House/Floor0/Props/FruitBowl/Apple'
 APPLE_RGBA = [0.9372549, 0.43529412, 0.42352942, 1.0]   # the apple's #ef6f6c, as the state shows it
 # The press and Otto (x -6.3) are both in view with the camera between x -3 and -1.5.
@@ -327,19 +326,7 @@ def scenario_juice(b):
               b.until(glass, value, 1, 4, tolerance=1e-4),
               # the juice is the apple's colour (#ef6f6c)
               b.expect(PROPS + 'JuicePress', 'components.JuiceMashine.m_Color', APPLE_RGBA),
-              {'wait': 1.0},
-              {'log': "the glass of juice to Otto's mouth: he drinks"},
-              {'drag': {'from': {'object': glass, 'offset': [0, 20]}, 'to': {'object': MOUTH, 'offset': [10, -30]}},
-               'seconds': 0.8, 'hold': True},
-              b.until(OTTO, EMOTION, DRINK, 1.5),
-              {'expectSound': {'clip': 'Voice_Otto_Drink', 'atLeast': 1}},
-              b.until(glass, value, 0, 2, tolerance=0.001),
-              b.until(OTTO, EMOTION, NEUTRAL, 1),
-              {'log': 'the empty glass down beside him'},
-              {'touch': 'move', 'object': OTTO, 'offset': [260, 0]},
-              {'frames': 3},
-              {'touch': 'up'},
-              {'wait': 1.0}]
+              {'wait': 1.0}] + liquids.otto_drinks(b, glass, 'the empty glass down beside him')
     return steps
 
 

@@ -180,19 +180,26 @@ def scenario_juice_for_otto(b):
               b.expect(bottle, value, 0, tolerance=0.05),
               {'touch': 'up'},
               {'wait': 1.0},
-              {'log': "the glass of juice to Otto's mouth: he drinks"},
-              {'drag': {'from': {'object': glass, 'offset': [0, 20]}, 'to': {'object': MOUTH, 'offset': [10, -30]}},
-               'seconds': 0.8, 'hold': True},
-              b.until(OTTO, EMOTION, DRINK, 1.5),
-              {'expectSound': {'clip': 'Voice_Otto_Drink', 'atLeast': 1}},
-              b.until(glass, value, 0, 2, tolerance=0.001),
-              b.until(OTTO, EMOTION, NEUTRAL, 1),
-              {'log': 'put the empty glass back down by the table'},
-              {'touch': 'move', 'object': OTTO, 'offset': [260, 0]},
-              {'frames': 3},
-              {'touch': 'up'},
-              {'wait': 1.0}]
+              ] + otto_drinks(b, glass, 'put the empty glass back down by the table')
     return steps
+
+
+def otto_drinks(b, glass, put_down):
+    """A full glass held to Otto's mouth: he drinks it empty with his Drink face and voice, then the
+    glass is put down beside him."""
+    value = 'components.FillableWaterGlass.m_Value'
+    return [{'log': "the glass of juice to Otto's mouth: he drinks"},
+            {'drag': {'from': {'object': glass, 'offset': [0, 20]}, 'to': {'object': MOUTH, 'offset': [10, -30]}},
+             'seconds': 0.8, 'hold': True},
+            b.until(OTTO, EMOTION, DRINK, 1.5),
+            {'expectSound': {'clip': 'Voice_Otto_Drink', 'atLeast': 1}},
+            b.until(glass, value, 0, 2, tolerance=0.001),
+            b.until(OTTO, EMOTION, NEUTRAL, 1),
+            {'log': put_down},
+            {'touch': 'move', 'object': OTTO, 'offset': [260, 0]},
+            {'frames': 3},
+            {'touch': 'up'},
+            {'wait': 1.0}]
 
 
 SCENARIOS = [('doll_eats_an_apple', scenario_eat_apple), ('juice_poured_for_a_doll', scenario_juice_for_otto)]
